@@ -156,8 +156,7 @@ int ReadIniInt(const std::string& path, std::u16string_view section, std::u16str
     std::shared_ptr<const IniContents> holder;
     const std::u16string* value = Lookup(path, section, key, holder);
     if (!value) return defaultValue;
-    long long number = ParseLeadingInt(*value);
-    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(number)));
+    return ParseStoredInt(*value).value_or(defaultValue);
 }
 
 }  // namespace kw

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -333,5 +334,15 @@ std::u16string WidenBytes(std::string_view bytes) {
 
 long long ParseLeadingInt(std::u16string_view text) { return ParseLeadingIntImpl(text); }
 long long ParseLeadingInt(std::string_view text) { return ParseLeadingIntImpl(text); }
+
+namespace {
+std::optional<int> NarrowToInt(long long value) {
+    if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}
+}  // namespace
+
+std::optional<int> ParseStoredInt(std::u16string_view text) { return NarrowToInt(ParseLeadingInt(text)); }
+std::optional<int> ParseStoredInt(std::string_view text) { return NarrowToInt(ParseLeadingInt(text)); }
 
 }  // namespace kw

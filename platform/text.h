@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,5 +56,9 @@ std::u16string WidenBytes(std::string_view bytes);
 // to the first other character; no digits gives 0. Saturates instead of overflowing.
 long long ParseLeadingInt(std::u16string_view text);
 long long ParseLeadingInt(std::string_view text);
+// The same reading for a stored number: nothing when the value lies outside int, since such a
+// value is corrupt rather than large (wrapping it would turn 4294967297 into 1).
+std::optional<int> ParseStoredInt(std::u16string_view text);
+std::optional<int> ParseStoredInt(std::string_view text);
 
 }  // namespace kw

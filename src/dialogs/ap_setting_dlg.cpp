@@ -78,9 +78,7 @@ bool FiveGhzOnly() { return BandCapability() == 1 && BandSelectionSupported(); }
 bool DualBand() { return BandCapability() == 2 && BandSelectionSupported(); }
 
 // Every stored value of this dialog is text; empty or absent counts as 0.
-int StoredNumber(std::u16string_view key) {
-    return static_cast<int>(ParseLeadingInt(ReadSettingText(kModeAccessPoint, key)));
-}
+int StoredNumber(std::u16string_view key) { return ReadSettingNumber(kModeAccessPoint, key, 0); }
 
 int InRange(int value, int low, int high, int otherwise) { return value < low || value > high ? otherwise : value; }
 

@@ -106,9 +106,7 @@ int WpaEncryptionIndex(int status) {
     }
 }
 
-int StoredTextNumber(std::u16string_view key) {
-    return static_cast<int>(ParseLeadingInt(ReadSettingText(kModeStation, key)));
-}
+int StoredTextNumber(std::u16string_view key) { return ReadSettingNumber(kModeStation, key, 0); }
 
 std::u16string RateText(int rate, const std::u16string& unit) {
     std::string unit8 = ToUtf8(unit);

@@ -230,7 +230,7 @@ void CKWConfigDlg::FinishAdapterOpen() {
     wantedIcon_ = kTrayStationIdle;
     if (Config().enableAccessPoint) {
         auto stored = ReadChipText(kValueOperationMode);
-        int storedMode = stored ? static_cast<int>(ParseLeadingInt(*stored)) : 0;
+        int storedMode = ParseStoredInt(stored.value_or(u"")).value_or(0);
         int driverMode = QueryWL_OperationMode_STA_AP(Adapter());
         if (driverMode != storedMode) {
             SetWL_OperationMode_STA_AP(Adapter(), storedMode);

@@ -1,7 +1,6 @@
 #include "src/settings/setting_store.h"
 
 #include <atomic>
-#include <climits>
 
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -37,15 +36,13 @@ std::u16string ReadSettingText(int mode, std::u16string_view key) {
     return text.empty() ? ReadOnce(mode, key) : text;
 }
 
-int ReadSettingNumber(std::u16string_view key) {
-    int mode = OperationMode();
+int ReadSettingNumber(std::u16string_view key) { return ReadSettingNumber(OperationMode(), key, -1); }
+
+int ReadSettingNumber(int mode, std::u16string_view key, int absent) {
     std::u16string text = ReadSettingText(mode, key);
     if (text.empty()) text = ReadSettingText(mode, key);
-    if (text.empty()) return -1;
-    long long value = ParseLeadingInt(text);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    if (text.empty()) return absent;
+    return ParseStoredInt(text).value_or(absent);
 }
 
 int WriteSettingText(int mode, std::u16string_view key, std::u16string_view text) {

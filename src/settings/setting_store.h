@@ -18,6 +18,9 @@ std::u16string BranchPath(int mode);
 std::u16string ReadSettingText(int mode, std::u16string_view key);
 // From the current mode's branch: -1 when not stored, else the leading decimal value.
 int ReadSettingNumber(std::u16string_view key);
+// From MODE's branch: ABSENT when not stored or when the number lies outside int (corrupt: the
+// caller's range rule then replaces it as any other bad value).
+int ReadSettingNumber(int mode, std::u16string_view key, int absent);
 // 0 on success, -1 for a bad mode or a failed write.
 int WriteSettingText(int mode, std::u16string_view key, std::u16string_view text);
 int WriteSettingNumber(int mode, std::u16string_view key, int value);

@@ -150,6 +150,7 @@ TEST_F(ApSettingDlgTest, AStoredChannelTheBandDoesNotOfferSelectsTheFirstAndWrit
         size_t channelWrites;
     } cases[] = {
         {u"0", "1", "1", 1}, {u"201", "1", "1", 1}, {u"36", "1", "1", 1}, {u"-4", "1", "1", 1}, {u"9", "9", "9", 0},
+        {u"4294967305", "1", "1", 1},  // would wrap to 9
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kw::ToUtf8(c.stored));

@@ -296,6 +296,8 @@ const StoredModeCase kStoredModeCases[] = {
     {"AccessPoint", 1, "1", "mode=1 icon=178 panel=2 button=11 refresh=0 modeCombo=1 scans=0",
      "SetWL_OperationMode_STA_AP(1) = 0"},
     {"Station", 1, "0", "mode=0 icon=193 panel=0 button=01 refresh=0 modeCombo=1 scans=1", ""},
+    // A number past 32 bits is corrupt, not 1 after wrapping: it reads as a missing mode.
+    {"PastThirtyTwoBits", 1, "4294967297", "mode=0 icon=193 panel=0 button=01 refresh=0 modeCombo=1 scans=1", ""},
     // Without access-point support the stored mode is never looked at.
     {"AccessPointNotOffered", 0, "1", "mode=0 icon=193 panel=0 button=01 refresh=0 modeCombo=0 scans=1", ""},
 };

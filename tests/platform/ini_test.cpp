@@ -24,6 +24,7 @@ TEST_F(IniTest, ReaderRules) {
                                   "Empty=\r\n"
                                   "Number= -42xyz\r\n"
                                   "NoDigits=abc\r\n"
+                                  "Huge=4294968296\r\n"
                                   "[Other]\n"
                                   "Key=other");
     EXPECT_EQ(ReadIniText(file, u"MAIN_INFO", u"COMPANY_ABBREV", u"def", 256), u"Acme Co");  // case, blanks, first wins
@@ -35,6 +36,7 @@ TEST_F(IniTest, ReaderRules) {
     EXPECT_EQ(ReadIniInt(file, u"Main_Info", u"Number", 7), -42);
     EXPECT_EQ(ReadIniInt(file, u"Main_Info", u"NoDigits", 7), 0);
     EXPECT_EQ(ReadIniInt(file, u"Main_Info", u"Missing", 7), 7);
+    EXPECT_EQ(ReadIniInt(file, u"Main_Info", u"Huge", 7), 7);  // corrupt, not 1000 after wrapping
     EXPECT_EQ(ReadIniText(dir_.File("none.ini"), u"a", u"b", u"def", 256), u"def");
     EXPECT_EQ(ReadIniInt(dir_.File("none.ini"), u"a", u"b", 5), 5);
 }

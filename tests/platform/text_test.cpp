@@ -58,4 +58,17 @@ TEST(Numbers, LeadingIntegerAsTheRuntimeReadsIt) {
     }
 }
 
+TEST(Numbers, AStoredNumberOutsideIntIsNoNumber) {
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {{"2147483647", 2147483647}, {"-2147483648", -2147483648LL}, {"2147483648", std::nullopt},
+                 {"-2147483649", std::nullopt}, {"4294967297", std::nullopt}, {"7x", 7}, {"x", 0},
+                 {"99999999999999999999999999", std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kw::ParseStoredInt(std::string_view(c.text)), c.value) << c.text;
+        EXPECT_EQ(kw::ParseStoredInt(kw::FromUtf8(c.text)), c.value) << c.text;
+    }
+}
+
 }  // namespace

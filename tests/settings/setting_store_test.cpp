@@ -49,7 +49,9 @@ TEST_F(SettingStoreTest, BadModesAndNumberConversions) {
     struct Case {
         const char16_t* text;
         int value;
-    } cases[] = {{u"12abc", 12}, {u"abc", 0}, {u"  -5", -5}, {u"99999999999999999999999", INT32_MAX}};
+    } cases[] = {{u"12abc", 12}, {u"abc", 0}, {u"  -5", -5},
+                 // outside int: corrupt, so it reads as a missing value and its range rule applies
+                 {u"99999999999999999999999", -1}, {u"4294967302", -1}, {u"2147483647", INT32_MAX}};
     for (const auto& c : cases) {
         ASSERT_EQ(kw::WriteSettingText(0, u"Channel", c.text), 0);
         EXPECT_EQ(kw::ReadSettingNumber(u"Channel"), c.value);

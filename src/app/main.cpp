@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
     if (!app.StartUp(args, kw::ExecutablePath())) return 0;
 
     app.RunMainWindow([&console](kw::ui::CWnd& mainWindow) {
-        // End of input (or "quit") is the user choosing Exit.
-        kw::ui::WindowHandle handle = mainWindow.Handle();
-        console->SetEndOfInputHandler([handle] {
-            kw::ui::PostMessage(handle, kw::ui::kMsgCommand, kw::kCmdExit, static_cast<intptr_t>(kw::ui::Notify::Clicked));
+        // End of input (or "quit") is the user choosing Exit. The window gets its handle only when
+        // its modal loop starts, so the handle is looked up when the input ends.
+        console->SetEndOfInputHandler([&mainWindow] {
+            kw::ui::PostMessage(mainWindow.Handle(), kw::ui::kMsgCommand, kw::kCmdExit,
+                                static_cast<intptr_t>(kw::ui::Notify::Clicked));
         });
     });
+    console->SetEndOfInputHandler(nullptr);
     return 0;
 }

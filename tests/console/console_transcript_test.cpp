@@ -16,7 +16,9 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::StartsWith;
 using kw::reg::Hive;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -42,9 +44,11 @@ protected:
         kw::reg::ResetForTests();
         return Lines(kwtest::ReadFileBytes(root_.File("out.txt")));
     }
-    // Runs a copy of the program in a folder of the test's own, beside a configuration that offers
-    // the access point and a recording stand-in for the bridge program.
-    std::vector<std::string> RunAccessPointCopy(const std::string& script) {
+    // Runs a copy of the program in a folder of the test's own, its configuration changed by EDITS
+    // (each "Key=shipped" to "Key=wanted"), with a recording stand-in for the outside programs that
+    // stays for CHILD_WAIT_MS unless it is ended. World: as for RunProgram.
+    std::vector<std::string> RunCopy(const std::string& script, const std::vector<std::pair<std::string, std::string>>& edits,
+                                     const std::string& world = "", int childWaitMs = 0) {
         std::string folder = root_.File("program");
         std::filesystem::create_directory(folder);
         for (const char* file : {"KWConfig", "KWMLa.INI", "KWMLu.INI", "DefaultWorld.INI"}) {
@@ -52,16 +56,23 @@ protected:
         }
         std::filesystem::copy_file(KW_RECORD_ARGS_PROGRAM, folder + "/KWBrgApp.EXE");
         std::string config = kwtest::ReadFileBytes(std::string(KW_TEST_BINARY_DIR) + "/KWConfig.INI");
-        config.replace(config.find("EnableAccessPoint=0"), 19, "EnableAccessPoint=1");
+        for (const auto& [shipped, wanted] : edits) config.replace(config.find(shipped), shipped.size(), wanted);
         root_.Write("program/KWConfig.INI", config);
         std::string scriptFile = root_.Write("script.txt", script);
-        std::string command = "env -u KWWLAN_WORLD KW_RECORD_WAIT_MS=0 KW_RECORD_ARGS=" + root_.File("children.txt") +
-                              " KWCONFIG_ROOT=" + root_.path() + " KWWLAN_LOG=" + root_.File("calls.log") + " " + folder +
-                              "/KWConfig < " + scriptFile + " > " + root_.File("out.txt") + " 2> " + root_.File("err.txt");
+        std::string worldSetting = "-u KWWLAN_WORLD";
+        if (!world.empty()) worldSetting = "KWWLAN_WORLD=" + root_.Write("world.INI", world);
+        std::string command = "env " + worldSetting + " KW_RECORD_WAIT_MS=" + std::to_string(childWaitMs) +
+                              " KW_RECORD_ARGS=" + root_.File("children.txt") + " KWCONFIG_ROOT=" + root_.path() +
+                              " KWWLAN_LOG=" + root_.File("calls.log") + " " + folder + "/KWConfig < " + scriptFile +
+                              " > " + root_.File("out.txt") + " 2> " + root_.File("err.txt");
         status = std::system(command.c_str());
         errors = kwtest::ReadFileBytes(root_.File("err.txt"));
         kw::reg::ResetForTests();
         return Lines(kwtest::ReadFileBytes(root_.File("out.txt")));
+    }
+    // A copy whose configuration offers the access point; the bridge program records and ends.
+    std::vector<std::string> RunAccessPointCopy(const std::string& script) {
+        return RunCopy(script, {{"EnableAccessPoint=0", "EnableAccessPoint=1"}});
     }
     std::vector<std::string> CallLog() const { return Lines(kwtest::ReadFileBytes(root_.File("calls.log"))); }
 
@@ -193,6 +204,35 @@ quit
                            "window: close " + kCaption,
                            "tray: delete",
                        }));
+}
+
+// However the input ends, the program performs Exit: the utility it started is ended, the driver
+// is told the utility lets go, and the adapter goes back to the service that had it.
+TEST_F(ConsoleTranscriptTest, EveryEndOfInputPerformsExit) {
+    const std::string program = root_.File("program/KWBrgApp.EXE");
+    const std::string world = "[System]\nBluetoothUtility=" + program +
+                              "\n[Adapter1]\nDeviceName=\\DEVICE\\KWTEST1\nDescription=Test Adapter\nInstanceKey=0007\n"
+                              "MatchingDeviceId=USB\\VID_6B57&PID_7100\n[Network1]\nSSID=Open1\n";
+    for (const char* script : {"tick 8\n", "tick 8\nquit\n", "tick 8\ntray menu 32773\n"}) {
+        SCOPED_TRACE(script);
+        std::filesystem::remove_all(root_.File("program"));
+        std::filesystem::remove(root_.File("children.txt"));
+        std::filesystem::remove(root_.File("calls.log"));
+        RunCopy(script, {{"IVTBlueToothSupport=0", "IVTBlueToothSupport=1"}}, world, 20000);
+        EXPECT_EQ(status, 0) << errors;
+        // An utility ended at once may not have written its record; one left running writes it soon.
+        std::vector<kwtest::ChildRecord> children;
+        kwtest::WaitInRealTime([&] { return !(children = kwtest::ReadChildRecords(root_.File("children.txt"))).empty(); }, 1000);
+        for (const auto& child : children) {
+            EXPECT_TRUE(!kwtest::ProcessExists(child.pid) || kwtest::ProcessIsZombie(child.pid));
+            if (kwtest::ProcessExists(child.pid)) ::kill(child.pid, SIGKILL);
+        }
+        auto calls = CallLog();
+        // The opening also lets go of the driver's extra requests, before it takes the adapter over.
+        auto release = std::find(calls.rbegin(), calls.rend(), "SetWL_KWUseKWXOidState(0) = 0");
+        ASSERT_NE(release, calls.rend());
+        EXPECT_THAT(std::vector<std::string>(calls.rbegin(), release), Contains(StartsWith("SetWL_WZCStatus(0)")));
+    }
 }
 
 // The lines a join script asks for (get 11xx) and the questions the program asked.

@@ -28,6 +28,14 @@ std::vector<pid_t> g_detached;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    return line;
+}
+
+// The arguments after the program name, by the runtime's quoting rules.
+void AppendArguments(std::string_view line, std::vector<std::string>& arguments);
+
 std::string_view TakeProgramName(std::string_view& rest) {
     std::string_view name;
     if (!rest.empty() && rest.front() == '"') {
@@ -43,9 +51,13 @@ std::string_view TakeProgramName(std::string_view& rest) {
     return name;
 }
 
-bool IsExecutableFile(const std::string& path) {
+// 0 when PATH names a program we may run, else why not: ENOENT, or EACCES for a folder or a file
+// without the right to run it.
+int ProgramProblem(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    if (::stat(path.c_str(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) return EACCES;
+    return 0;
 }
 
 std::string CurrentDirectory() {
@@ -62,12 +74,10 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 Started Spawn(std::u16string_view commandLine, const std::string& workingFolder) {
     ReapDetached();
-    std::vector<std::string> arguments = SplitCommandLine(ToUtf8(commandLine));
-    if (arguments.empty() || arguments.front().empty()) return {-1, ENOENT};
-    std::string program = FindProgram(arguments.front());
-    if (program.empty()) return {-1, ENOENT};
+    Command command = ResolveCommandLine(ToUtf8(commandLine));
+    if (command.error != 0) return {-1, command.error};
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (std::string& argument : command.arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -82,7 +92,7 @@ Started Spawn(std::u16string_view commandLine, const std::string& workingFolder)
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     pid_t pid = -1;
-    int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    int error = ::posix_spawn(&pid, command.program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return {-1, error};
@@ -93,9 +103,16 @@ Started Spawn(std::u16string_view commandLine, const std::string& workingFolder)
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> arguments;
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    line = WithoutLeadingBlanks(line);
     if (line.empty()) return arguments;
     arguments.emplace_back(TakeProgramName(line));
+    AppendArguments(line, arguments);
+    return arguments;
+}
+
+namespace {
+
+void AppendArguments(std::string_view line, std::vector<std::string>& arguments) {
     size_t i = 0;
     while (arguments.size() < kMaxArguments) {
         while (i < line.size() && IsBlank(line[i])) ++i;
@@ -136,14 +153,16 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
         }
         arguments.push_back(std::move(argument));
     }
-    return arguments;
 }
 
-std::string FindProgram(const std::string& name) {
-    if (name.empty()) return {};
+}  // namespace
+
+Located LocateProgram(const std::string& name) {
+    if (name.empty()) return {{}, ENOENT};
     if (name.find('/') != std::string::npos) {
         std::string path = name.front() == '/' ? name : Joined(CurrentDirectory(), name);
-        return IsExecutableFile(path) ? path : std::string();
+        int problem = ProgramProblem(path);
+        return problem == 0 ? Located{path, 0} : Located{{}, problem};
     }
     std::vector<std::string> folders = {DirectoryOf(ExecutablePath()), CurrentDirectory()};
     if (const char* path = std::getenv("PATH")) {
@@ -156,12 +175,42 @@ std::string FindProgram(const std::string& name) {
             rest.remove_prefix(colon + 1);
         }
     }
+    int problem = ENOENT;
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
         std::string candidate = Joined(folder, name);
-        if (IsExecutableFile(candidate)) return candidate.front() == '/' ? candidate : Joined(CurrentDirectory(), candidate);
+        int found = ProgramProblem(candidate);
+        if (found == 0) return {candidate.front() == '/' ? candidate : Joined(CurrentDirectory(), candidate), 0};
+        // A file we may not run tells more than the folders where nothing is.
+        if (found != ENOENT) problem = found;
     }
-    return {};
+    return {{}, problem};
+}
+
+std::string FindProgram(const std::string& name) { return LocateProgram(name).path; }
+
+Command ResolveCommandLine(std::string_view line) {
+    line = WithoutLeadingBlanks(line);
+    if (line.empty()) return {{}, {}, ENOENT};
+    if (line.front() == '"') {
+        std::vector<std::string> arguments = SplitCommandLine(line);
+        Located program = LocateProgram(arguments.front());
+        return {program.path, std::move(arguments), program.error};
+    }
+    Command command{{}, {}, ENOENT};
+    for (size_t end = 0; end <= line.size(); ++end) {
+        if (end < line.size() && !IsBlank(line[end])) continue;
+        if (end == 0 || IsBlank(line[end - 1])) continue;  // the same name as a shorter prefix
+        std::string name(line.substr(0, end));
+        Located program = LocateProgram(name);
+        if (program.error == 0) {
+            command = {program.path, {name}, 0};
+            AppendArguments(line.substr(end), command.arguments);
+            return command;
+        }
+        if (command.error == ENOENT) command.error = program.error;
+    }
+    return command;
 }
 
 Started Start(std::u16string_view commandLine, const std::string& workingFolder) { return Spawn(commandLine, workingFolder); }

@@ -20,6 +20,22 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // Where a program name is found: a name with a slash as given (made absolute), else the running
 // program's folder, the current directory, then each folder of PATH. Empty when nowhere.
 std::string FindProgram(const std::string& name);
+struct Located {
+    std::string path;  // empty when not found
+    int error = 0;     // then why: ENOENT, or EACCES for a folder or a file we may not run
+};
+Located LocateProgram(const std::string& name);
+
+// The program a command line starts and the arguments it gets, as process creation finds them:
+// a quoted name stands as it is; an unquoted one is tried as the successively longer
+// blank-separated prefixes of the line until one names a program, so "/opt/bt dir/bt -x"
+// starts "/opt/bt dir/bt" with "-x". error is 0, or why nothing could be started.
+struct Command {
+    std::string program;
+    std::vector<std::string> arguments;  // the first is the name as the line gave it
+    int error = 0;
+};
+Command ResolveCommandLine(std::string_view commandLine);
 
 struct Started {
     pid_t pid = -1;

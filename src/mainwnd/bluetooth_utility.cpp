@@ -56,8 +56,8 @@ void StartBluetoothUtility(const ui::CWnd* owner) {
     } else {
         ShowSystemError(owner, ENOENT);
         // Without its own folder the utility starts in the one that holds it.
-        std::vector<std::string> arguments = process::SplitCommandLine(ToUtf8(*path));
-        if (!arguments.empty()) workingFolder = DirectoryOf(arguments.front());
+        std::string program = process::ResolveCommandLine(ToUtf8(*path)).program;
+        if (!program.empty()) workingFolder = DirectoryOf(program);
     }
     process::Started started = process::Start(*path, workingFolder);
     if (started.pid < 0) {

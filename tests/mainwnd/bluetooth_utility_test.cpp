@@ -109,8 +109,9 @@ TEST_F(BluetoothUtilityTest, WithoutTheConfigurationValueNothingIsStarted) {
 struct EntryCase {
     const char* name;
     void (*entry)(const std::string& folder);
-    size_t boxes;       // each naming the system's text for a missing file, titled "Error"
+    size_t boxes;  // each titled "Error", naming the system's text for the error
     bool startedInFolder;
+    int error = ENOENT;
 };
 
 void WriteEntry(std::u16string_view name, const std::string& value) {
@@ -129,6 +130,22 @@ const EntryCase kEntryCases[] = {
          WriteEntry(u"Path", folder);
      },
      1, false},
+    // Unquoted, its folder's blank does not end the program's name: the longer name is tried too.
+    {"UnquotedNameWithBlanks",
+     [](const std::string& folder) {
+         WriteEntry(u"", folder + "/BlueSoleil.exe -tray");
+         WriteEntry(u"Path", folder);
+     },
+     0, true},
+    {"ProgramMayNotRun",
+     [](const std::string& folder) {
+         std::filesystem::permissions(folder + "/BlueSoleil.exe", std::filesystem::perms::owner_exec |
+                                      std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                      std::filesystem::perm_options::remove);
+         WriteEntry(u"", folder + "/BlueSoleil.exe");
+         WriteEntry(u"Path", folder);
+     },
+     1, false, EACCES},
 };
 
 class BluetoothEntryTest : public BluetoothUtilityTest, public ::testing::WithParamInterface<EntryCase> {};
@@ -144,7 +161,7 @@ TEST_P(BluetoothEntryTest, AnEntryThatCannotBeReadOrAProgramThatCannotStartIsSho
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), c.boxes);
     for (const auto& box : boxes) {
-        EXPECT_THAT(box, HasSubstr("\"Error\" \"" + ToUtf8(process::SystemErrorText(ENOENT)) + "\""));
+        EXPECT_THAT(box, HasSubstr("\"Error\" \"" + ToUtf8(process::SystemErrorText(c.error)) + "\""));
     }
     if (c.startedInFolder) {
         auto children = WaitForChildren(1);

@@ -93,6 +93,43 @@ TEST_F(ProcessTest, FindsAProgramByNameInTheCurrentFolderThenOnThePath) {
     EXPECT_FALSE(kw::process::SystemErrorText(started.error).empty());
 }
 
+// An unquoted name is tried as ever longer blank-separated prefixes; the reason for a failure is the
+// real one.
+TEST_F(ProcessTest, AnUnquotedNameWithBlanksIsFoundAndAFailureSaysWhy) {
+    std::string folder = root_.File("bt dir");
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(program_, folder + "/bt two");
+    std::filesystem::copy_file(program_, folder + "/plain");
+    std::filesystem::permissions(folder + "/plain", std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                 std::filesystem::perms::others_exec, std::filesystem::perm_options::remove);
+    struct Case {
+        std::string line;
+        std::string program;  // empty: nothing starts
+        std::vector<std::string> arguments;
+        int error;
+    } cases[] = {
+        {folder + "/bt two -W \"a b\"", folder + "/bt two", {folder + "/bt two", "-W", "a b"}, 0},
+        {"  " + folder + "/bt two", folder + "/bt two", {folder + "/bt two"}, 0},
+        {"\"" + folder + "/bt\" two", "", {}, ENOENT},  // quoted: the quote ends the name
+        {folder + "/bt", "", {}, ENOENT},
+        {folder + "/plain x", "", {}, EACCES},
+        {folder + " x", "", {}, EACCES},  // a folder is no program
+        {"", "", {}, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        kw::process::Command command = kw::process::ResolveCommandLine(c.line);
+        EXPECT_EQ(command.error, c.error);
+        EXPECT_EQ(command.program, c.program);
+        if (c.error == 0) {
+            EXPECT_THAT(command.arguments, ElementsAreArray(c.arguments));
+        }
+        auto started = kw::process::Start(kw::FromUtf8(c.line));
+        EXPECT_EQ(started.error, c.error);
+        if (started.pid > 0) kw::process::End(started.pid);
+    }
+}
+
 TEST_F(ProcessTest, ADetachedChildIsReapedOnceItEnds) {
     ::setenv("KW_RECORD_WAIT_MS", "0", 1);
     auto started = kw::process::StartDetached(kw::FromUtf8(program_));

@@ -128,8 +128,10 @@ void CWpaSettingDlg::OnCommand(int id, ui::Notify code) {
     }
 }
 
+std::u16string CWpaSettingDlg::Title() { return GetText(u"DOT1X_Dialog_Title", u"WPA Setting..."); }
+
 void CWpaSettingDlg::SetUp() {
-    SetCaption(GetText(u"DOT1X_Dialog_Title", u"WPA Setting...") + u"  ");
+    SetCaption(Title() + u"  ");
     SetItemText(kChangeApply, editing_ ? GetText(u"DOT1X_Button_Apply", u"Apply") : GetText(u"DOT1X_Button_Change", u"Change"));
     SetItemText(kConnectGroup, GetText(u"DOT1X_CONNETCINFO", u"Connect Infomation"));
     SetItemText(kProtocolLabel, GetText(u"DOT1X_PROTOCOL", u"Protocol:"));
@@ -273,11 +275,11 @@ bool CWpaSettingDlg::StoreEdits() {
     Store(key::kDot1xPassphraseFormat, hex ? u"1" : u"0");
     if (!passphrase.empty()) {
         if (hex && passphrase.size() != kHexPassphraseLength) {
-            ui::ShowMessageBox(this, GetText(u"DOT1X_Passphrase_HEX_Error", u"Passphrase length must be 64 in Hexadecimal format"), u"");
+            ui::ShowMessageBox(this, GetText(u"DOT1X_Passphrase_HEX_Error", u"Passphrase length must be 64 in Hexadecimal format"), Title());
             return false;
         }
         if (!hex && (passphrase.size() < kAsciiPassphraseMin || passphrase.size() > kAsciiPassphraseMax)) {
-            ui::ShowMessageBox(this, GetText(u"DOT1X_Passphrase_ASCII_Error", u"Passphrase length must be 8..63 in ASCII format"), u"");
+            ui::ShowMessageBox(this, GetText(u"DOT1X_Passphrase_ASCII_Error", u"Passphrase length must be 8..63 in ASCII format"), Title());
             return false;
         }
     }

@@ -53,6 +53,7 @@ protected:
     void OnCommand(int id, ui::Notify code) override;
 
 private:
+    static std::u16string Title();
     void SetUp();
     void SetUpEditing();
     void SetUpViewing();

@@ -99,9 +99,9 @@ TEST_F(WpaSettingDlgTest, PassphraseLengthChecks) {
         EXPECT_EQ(Stored(u"Dot1xPassphrase"), passphrase);
         EXPECT_EQ(Stored(u"Dot1xPassphraseFormat"), c.hex ? u"1" : u"0");
     }
-    EXPECT_THAT(MessageBoxes(), ElementsAre("messagebox: \"\" \"Passphrase length must be 8..63 in ASCII format\" [ok] -> ok",
-                                            "messagebox: \"\" \"Passphrase length must be 8..63 in ASCII format\" [ok] -> ok",
-                                            "messagebox: \"\" \"Passphrase length must be 64 in Hexadecimal format\" [ok] -> ok"));
+    EXPECT_THAT(MessageBoxes(), ElementsAre("messagebox: \"WPA Setting...\" \"Passphrase length must be 8..63 in ASCII format\" [ok] -> ok",
+                                            "messagebox: \"WPA Setting...\" \"Passphrase length must be 8..63 in ASCII format\" [ok] -> ok",
+                                            "messagebox: \"WPA Setting...\" \"Passphrase length must be 64 in Hexadecimal format\" [ok] -> ok"));
 }
 
 TEST_F(WpaSettingDlgTest, ProtocolChangesAndApplyStoreTheAccount) {

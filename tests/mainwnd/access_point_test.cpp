@@ -87,5 +87,23 @@ TEST_F(AccessPointTest, ThePanelRepairsBadStoredValuesThroughTheAppliers) {
     }
 }
 
+// A value gone bad while the program runs meets the panel's own rule when the panel is built again
+// after the settings dialog closes.
+TEST_F(AccessPointTest, ThePanelRepairsAStatusThatWentBadAfterOpening) {
+    World(kOneAdapter);
+    StoreMode(1);
+    user.Tick(1);
+    Do([](CKWConfigDlg&) {
+        WriteSettingText(kModeAccessPoint, key::kWepStatus, u"9");
+        sim::ClearCallLog();
+    });
+    user.Click(kPanelButton).Close();
+    Read([](CKWConfigDlg& w) { return Text(w, kPanelSsid); });  // the access-point view shows WEP there
+    Run();
+    EXPECT_THAT(trace, ElementsAre("Disable"));
+    EXPECT_EQ(ReadSettingText(kModeAccessPoint, key::kWepStatus), u"1");
+    EXPECT_TRUE(Called("SetWL_WEPStatus(1) = 0"));
+}
+
 }  // namespace
 }  // namespace kwtest

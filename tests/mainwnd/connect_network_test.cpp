@@ -63,6 +63,7 @@ TEST(ParseSecurityElementsTest, BoundedWalk) {
         {"akm count past the end", cutAkm, true, true, false, 4, 0},
         {"rsn too short for counts", Bytes{48, 2, 1, 0}, true, true, false, 0, 0},
         {"lone id byte", rsn + Bytes{48}, true, true, false, 4, 2},
+        {"empty rsn as the last element", Wpa({2}, 2) + Bytes{48, 0}, true, true, true, 2, 2},
     };
     for (const Case& c : cases) {
         kw::NetworkSecurity s = kw::ParseSecurityElements(c.elements.data(), c.elements.size(), c.wpa2Mode);

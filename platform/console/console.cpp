@@ -1,10 +1,12 @@
 #include "platform/console/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cstdio>
+#include <iostream>
+#include <limits>
 #include <optional>
 
 #include "platform/clock.h"
@@ -70,36 +72,26 @@ std::string WithoutComment(const std::string& line) {
     return line;
 }
 
-struct CommandHelp {
-    const char* word;
-    const char* form;
-    const char* summary;
-};
+// Where help's summaries start, and the width it wraps to when standard output is no terminal.
+constexpr size_t kSummaryColumn = 36;
 
-constexpr CommandHelp kCommandHelp[] = {
-    {"help", "help [COMMAND]", "list the commands, or show the form of one"},
-    {"show", "show", "draw the active window: its caption, then one line per control"},
-    {"get", "get ID", "one line for control ID: kind, text and state"},
-    {"items", "items ID", "the items or rows of a list, one a line"},
-    {"click", "click ID", "click a button, check box or radio button"},
-    {"select", "select ID N", "choose item N of a combo box or list, or click row N of a list view"},
-    {"dblclick", "dblclick ID N", "double-click row N of a list view"},
-    {"type", "type ID TEXT", "replace the text of edit field ID with TEXT (the rest of the line)"},
-    {"scroll", "scroll ID POS", "move track bar ID to POS"},
-    {"close", "close", "the close box of the active window"},
-    {"key", "key enter|esc", "press Enter or Esc in the active window"},
-    {"answer", "answer yes|no|ok",
-     "reply to the message box that waits (in a script: to the next box an action raises)"},
-    {"tray", "tray click|dblclick|rclick|menu ID",
-     "use the notification-area icon; menu ID right-clicks it and chooses command ID"},
-    {"tick", "tick [N]", "let N timer periods pass (default 1)"},
-    {"quit", "quit", "end the input: the program exits as when Exit is chosen"},
-};
+// Words of text laid into lines of at most width columns, the later ones indented by indent.
+std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t indent) {
+    std::vector<std::string> lines(1);
+    for (const std::string& word : SplitWords(text)) {
+        std::string& last = lines.back();
+        size_t start = lines.size() == 1 ? 0 : indent;
+        if (last.size() > start && last.size() + 1 + word.size() > width) lines.push_back(std::string(indent, ' '));
+        if (lines.back().size() > (lines.size() == 1 ? 0 : indent)) lines.back() += ' ';
+        lines.back() += word;
+    }
+    return lines;
+}
 
-// Commands that only look, so they may run while a message box of this thread waits.
-bool OnlyLooks(const std::string& command) {
-    return command == "help" || command == "show" || command == "get" || command == "items" || command == "answer" ||
-           command == "quit";
+// Columns of the terminal behind fd; 0 when fd is no terminal.
+size_t TerminalColumns(int fd) {
+    winsize size{};
+    return ::ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 std::string ButtonList(ui::MessageBoxButtons buttons) {
@@ -125,9 +117,12 @@ std::string TextAfterId(const std::string& line) {
 }  // namespace
 
 CConsole::CConsole(std::istream& in, std::ostream& out)
-    : reader_(std::make_unique<StreamLineReader>(in)), out_(out), terminal_(false) {}
+    : reader_(std::make_unique<StreamLineReader>(in)), out_(out), terminal_(false) {
+    AddBuiltInCommands();
+}
 
 CConsole::CConsole(int terminalFd, std::ostream& out) : out_(out), terminal_(true) {
+    AddBuiltInCommands();
     if (IsTerminal(terminalFd)) {
         reader_ = std::make_unique<EditLineReader>(terminalFd);
     } else {
@@ -152,9 +147,62 @@ void CConsole::Attach() {
     ui::SetInputSource(this);
 }
 
+void CConsole::AddBuiltInCommands() {
+    using Words = const std::vector<std::string>&;
+    auto window = [this](void (CConsole::*run)(ui::CDialog&, Words, const std::string&)) {
+        return [this, run](Words words, const std::string& line) {
+            ui::CDialog* dialog = ui::ActiveDialog();
+            if (!dialog) return Error("no active window");
+            (this->*run)(*dialog, words, line);
+        };
+    };
+    auto plain = [this](void (CConsole::*run)(Words)) {
+        return [this, run](Words words, const std::string&) { (this->*run)(words); };
+    };
+    constexpr size_t kRestOfLine = std::numeric_limits<size_t>::max();
+    commands_ = {
+        {"help", "help [COMMAND]", "list the commands, or show the form of one", true, 0, 1, plain(&CConsole::ExecuteHelp)},
+        {"show", "show", "draw the active window: its caption, then one line per control", true, 0, 0,
+         window(&CConsole::ExecuteShow)},
+        {"get", "get ID", "one line for control ID: kind, text and state", true, 1, 1, window(&CConsole::ExecuteOnControl)},
+        {"items", "items ID", "the items or rows of a list, one a line", true, 1, 1, window(&CConsole::ExecuteOnControl)},
+        {"click", "click ID", "click a button, check box or radio button", false, 1, 1, window(&CConsole::ExecuteOnControl)},
+        {"select", "select ID N", "choose item N of a combo box or list, or click row N of a list view", false, 2, 2,
+         window(&CConsole::ExecuteOnControl)},
+        {"dblclick", "dblclick ID N", "double-click row N of a list view", false, 2, 2, window(&CConsole::ExecuteOnControl)},
+        {"type", "type ID TEXT", "replace the text of edit field ID with TEXT (the rest of the line)", false, 1, kRestOfLine,
+         window(&CConsole::ExecuteOnControl)},
+        {"scroll", "scroll ID POS", "move track bar ID to POS", false, 2, 2, window(&CConsole::ExecuteOnControl)},
+        {"close", "close", "the close box of the active window", false, 0, 0, window(&CConsole::ExecuteClose)},
+        {"key", "key enter|esc", "press Enter or Esc in the active window", false, 1, 1, window(&CConsole::ExecuteKey)},
+        {"answer", "answer yes|no|ok", "reply to the message box that waits (in a script: to the next box an action raises)",
+         true, 1, 1, plain(&CConsole::ExecuteAnswer)},
+        {"tray", "tray click|dblclick|rclick|menu ID",
+         "use the notification-area icon; menu ID right-clicks it and chooses command ID", false, 1, 2,
+         plain(&CConsole::ExecuteTray)},
+        {"tick", "tick [N]", "let N timer periods pass (default 1)", false, 0, 1, plain(&CConsole::ExecuteTick)},
+        {"quit", "quit", "end the input: the program exits as when Exit is chosen", true, 0, 0,
+         [this](Words, const std::string&) { EndInput(); }},
+    };
+}
+
+const CConsole::Command* CConsole::FindCommand(const std::string& word) const {
+    auto found = std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.word == word; });
+    return found == commands_.end() ? nullptr : &*found;
+}
+
 void CConsole::RegisterCommand(const std::string& word, const std::string& form, const std::string& summary,
                                CommandHandler handler) {
-    extraCommands_[word] = ExtraCommand{form, summary, std::move(handler)};
+    // The handler checks its own words.
+    Command command{word, form, summary, false, 0, std::numeric_limits<size_t>::max(),
+                    [this, handler = std::move(handler)](const std::vector<std::string>& words, const std::string&) {
+                        ErrorIfAny(handler(std::vector<std::string>(words.begin() + 1, words.end())));
+                    }};
+    if (Command* existing = const_cast<Command*>(FindCommand(word))) {
+        *existing = std::move(command);
+    } else {
+        commands_.push_back(std::move(command));
+    }
 }
 
 void CConsole::SetEndOfInputHandler(std::function<void()> handler) { endOfInput_ = std::move(handler); }
@@ -292,61 +340,47 @@ void CConsole::Execute(const std::string& rawLine) {
     if (command != "type") words = SplitWords(WithoutComment(line));
     auto argCount = words.size() - 1;
 
+    const Command* found = FindCommand(command);
+    if (!found) return Error("unknown command " + command + " (help lists the commands)");
     std::optional<ui::MessageBoxButtons> boxOfThisThread;
     {
         std::lock_guard lock(answerMutex_);
         if (!waitingBoxes_.empty() && OnUiThread() && terminal_) boxOfThisThread = waitingBoxes_.front()->box.buttons;
     }
-    if (boxOfThisThread && !OnlyLooks(command)) {
+    if (boxOfThisThread && !found->onlyLooks) {
         return Error("a message box waits: answer " + ButtonList(*boxOfThisThread) + " first");
     }
-    if (command == "quit") {
-        if (argCount != 0) return Error("quit takes no arguments");
-        return EndInput();
-    }
-    if (command == "help") return ExecuteHelp(words);
-    if (command == "answer") return ExecuteAnswer(words);
-    if (command == "tray") return ExecuteTray(words);
-    if (auto extra = extraCommands_.find(command); extra != extraCommands_.end()) {
-        std::string error = extra->second.handler(std::vector<std::string>(words.begin() + 1, words.end()));
-        if (!error.empty()) Error(error);
-        return;
-    }
-    if (command == "tick") {
-        std::optional<long long> count = 1;
-        if (argCount > 1) return Error("tick takes one count");
-        if (argCount == 1) count = ParseInteger(words[1], 0, kMaxTicks);
-        if (!count) return Error("tick takes a count from 0 to " + std::to_string(kMaxTicks));
-        ui::QueueTicks(static_cast<uint64_t>(*count));
-        return;
-    }
+    if (argCount < found->fewest || argCount > found->most) return Error("usage: " + found->form);
+    found->run(words, line);
+}
 
-    ui::CDialog* dialog = ui::ActiveDialog();
-    static const std::map<std::string, size_t> kWindowCommands{
-        {"show", 0}, {"close", 0}, {"key", 1}, {"get", 1}, {"items", 1}, {"click", 1},
-        {"select", 2}, {"dblclick", 2}, {"scroll", 2}, {"type", 1}};
-    auto shape = kWindowCommands.find(command);
-    if (shape == kWindowCommands.end()) return Error("unknown command " + command + " (help lists the commands)");
-    if (command == "type" ? argCount < 1 : argCount != shape->second) {
-        return Error(command + " takes " + std::to_string(shape->second) + " argument(s)");
-    }
-    if (!dialog) return Error("no active window");
+void CConsole::ExecuteTick(const std::vector<std::string>& words) {
+    std::optional<long long> count = words.size() == 2 ? ParseInteger(words[1], 0, kMaxTicks) : 1;
+    if (!count) return Error("tick takes a count from 0 to " + std::to_string(kMaxTicks));
+    ui::QueueTicks(static_cast<uint64_t>(*count));
+}
 
-    if (command == "show") {
-        for (const auto& text : ui::DescribeDialog(*dialog)) PrintLine(text);
-        return;
-    }
-    if (command == "close") return ErrorIfAny(ui::user::Close(*dialog));
-    if (command == "key") {
-        if (words[1] == "enter") return ErrorIfAny(ui::user::PressKey(*dialog, ui::Key::Enter));
-        if (words[1] == "esc") return ErrorIfAny(ui::user::PressKey(*dialog, ui::Key::Escape));
-        return Error("key takes enter or esc");
-    }
+void CConsole::ExecuteShow(ui::CDialog& dialog, const std::vector<std::string>&, const std::string&) {
+    for (const auto& text : ui::DescribeDialog(dialog)) PrintLine(text);
+}
 
+void CConsole::ExecuteClose(ui::CDialog& dialog, const std::vector<std::string>&, const std::string&) {
+    ErrorIfAny(ui::user::Close(dialog));
+}
+
+void CConsole::ExecuteKey(ui::CDialog& dialog, const std::vector<std::string>& words, const std::string&) {
+    if (words[1] == "enter") return ErrorIfAny(ui::user::PressKey(dialog, ui::Key::Enter));
+    if (words[1] == "esc") return ErrorIfAny(ui::user::PressKey(dialog, ui::Key::Escape));
+    Error("key takes enter or esc");
+}
+
+// The commands that name a control: get, items, click, type, select, dblclick, scroll.
+void CConsole::ExecuteOnControl(ui::CDialog& dialog, const std::vector<std::string>& words, const std::string& line) {
+    const std::string& command = words[0];
     auto id = ParseId(words[1]);
     if (!id) return Error("not a control id: " + words[1]);
-    ui::CControl* control = dialog->Item(*id);
-    if (!control) return Error("no control " + words[1] + " in " + ui::QuoteText(dialog->Caption()));
+    ui::CControl* control = dialog.Item(*id);
+    if (!control) return Error("no control " + words[1] + " in " + ui::QuoteText(dialog.Caption()));
 
     if (command == "get") return PrintLine(ui::DescribeControl(*control));
     if (command == "items") {
@@ -354,44 +388,40 @@ void CConsole::Execute(const std::string& rawLine) {
         for (const auto& text : ui::DescribeItems(*control)) PrintLine(text);
         return;
     }
-    if (command == "click") return ErrorIfAny(ui::user::Click(*dialog, *id));
-    if (command == "type") return ErrorIfAny(ui::user::Type(*dialog, *id, FromUtf8(TextAfterId(line))));
+    if (command == "click") return ErrorIfAny(ui::user::Click(dialog, *id));
+    if (command == "type") return ErrorIfAny(ui::user::Type(dialog, *id, FromUtf8(TextAfterId(line))));
 
     auto number = ParseId(words[2]);
     if (!number) return Error("not a number: " + words[2]);
-    if (command == "select") return ErrorIfAny(ui::user::Select(*dialog, *id, *number));
-    if (command == "dblclick") return ErrorIfAny(ui::user::DoubleClick(*dialog, *id, *number));
-    if (command == "scroll") return ErrorIfAny(ui::user::Scroll(*dialog, *id, *number));
+    if (command == "select") return ErrorIfAny(ui::user::Select(dialog, *id, *number));
+    if (command == "dblclick") return ErrorIfAny(ui::user::DoubleClick(dialog, *id, *number));
+    if (command == "scroll") return ErrorIfAny(ui::user::Scroll(dialog, *id, *number));
 }
 
 void CConsole::ExecuteHelp(const std::vector<std::string>& words) {
-    if (words.size() > 2) return Error("help takes at most one command");
-    auto line = [](const std::string& form, const std::string& summary) {
-        std::string padded = form;
-        padded.resize(std::max<size_t>(form.size() + 2, 36), ' ');
-        return padded + summary;
-    };
     if (words.size() == 1) {
-        for (const auto& help : kCommandHelp) PrintLine(line(help.form, help.summary));
-        for (const auto& [word, extra] : extraCommands_) PrintLine(line(extra.form, extra.summary));
+        size_t width = terminal_ ? TerminalColumns(STDOUT_FILENO) : 0;
+        for (const Command& command : commands_) {
+            std::string line = command.form;
+            line.resize(std::max(line.size() + 2, kSummaryColumn), ' ');
+            line += command.summary;
+            if (width <= kSummaryColumn + 10) {
+                PrintLine(line);
+                continue;
+            }
+            for (const std::string& part : WrapWords(line, width, kSummaryColumn)) PrintLine(part);
+        }
         return;
     }
-    for (const auto& help : kCommandHelp) {
-        if (words[1] == help.word) {
-            PrintLine(std::string("usage: ") + help.form);
-            return PrintLine(std::string("  ") + help.summary);
-        }
-    }
-    if (auto extra = extraCommands_.find(words[1]); extra != extraCommands_.end()) {
-        PrintLine("usage: " + extra->second.form);
-        return PrintLine("  " + extra->second.summary);
-    }
-    Error("unknown command " + words[1] + " (help lists the commands)");
+    const Command* command = FindCommand(words[1]);
+    if (!command) return Error("unknown command " + words[1] + " (help lists the commands)");
+    PrintLine("usage: " + command->form);
+    PrintLine("  " + command->summary);
 }
 
 void CConsole::ExecuteAnswer(const std::vector<std::string>& words) {
     static const std::map<std::string, int> kAnswers{{"yes", ui::IDYES}, {"no", ui::IDNO}, {"ok", ui::IDOK}};
-    auto found = words.size() == 2 ? kAnswers.find(words[1]) : kAnswers.end();
+    auto found = kAnswers.find(words[1]);
     if (found == kAnswers.end()) return Error("answer takes yes, no or ok");
     std::unique_lock lock(answerMutex_);
     if (!terminal_) {

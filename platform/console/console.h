@@ -34,6 +34,10 @@
 #include "platform/ui/input_source.h"
 #include "platform/ui/types.h"
 
+namespace kw::ui {
+class CDialog;
+}
+
 namespace kw::console {
 
 class CConsole : public ui::IInputSource {
@@ -82,12 +86,31 @@ private:
         std::vector<std::string> lines;
     };
 
+    // One command: its word, its form and summary for help, whether it may run while a message
+    // box of this thread waits (it only looks), how many words may follow it, and what it does.
+    struct Command {
+        std::string word;
+        std::string form;
+        std::string summary;
+        bool onlyLooks = false;
+        size_t fewest = 0;
+        size_t most = 0;
+        std::function<void(const std::vector<std::string>& words, const std::string& line)> run;
+    };
+    void AddBuiltInCommands();
+    const Command* FindCommand(const std::string& word) const;
+
     void EndInput();
     void Error(const std::string& text);
     void ErrorIfAny(const std::string& text);
     void ExecuteTray(const std::vector<std::string>& words);
     void ExecuteHelp(const std::vector<std::string>& words);
     void ExecuteAnswer(const std::vector<std::string>& words);
+    void ExecuteTick(const std::vector<std::string>& words);
+    void ExecuteShow(ui::CDialog& dialog, const std::vector<std::string>& words, const std::string& line);
+    void ExecuteClose(ui::CDialog& dialog, const std::vector<std::string>& words, const std::string& line);
+    void ExecuteKey(ui::CDialog& dialog, const std::vector<std::string>& words, const std::string& line);
+    void ExecuteOnControl(ui::CDialog& dialog, const std::vector<std::string>& words, const std::string& line);
     void ReadAndExecute(int timeoutMs);
     void Prompt();
     std::string PromptText();
@@ -103,12 +126,7 @@ private:
     int pendingMenuCommand_ = 0;
     std::thread::id uiThread_;
     std::optional<WindowLines> beforeCommand_;  // terminal: the window as the last command found it
-    struct ExtraCommand {
-        std::string form;
-        std::string summary;
-        CommandHandler handler;
-    };
-    std::map<std::string, ExtraCommand> extraCommands_;
+    std::vector<Command> commands_;
     std::function<void()> endOfInput_;
 
     std::mutex outMutex_;

@@ -1,8 +1,11 @@
 // Lines from a terminal with line editing and history (libedit): the arrow keys move in the line
 // and recall earlier ones, and lines printed meanwhile appear above the one being typed without
-// splitting it. One reader at a time: the library keeps its state per process.
+// splitting it. The editing is drawn on the terminal itself, so standard output may go to a file
+// or a pipe. Ctrl-C clears the line being typed, as shells do; on an empty line it ends the input,
+// as Ctrl-D does. One reader at a time: the library keeps its state per process.
 #pragma once
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -24,10 +27,16 @@ public:
 
 private:
     static void TakeLine(char* line);
+    // Ctrl-C: true when it ends the input (nothing was typed).
+    bool Interrupt();
+    void WipeLine();
+    ReadResult End();
 
     int fd_;
-    std::mutex mutex_;  // the library's state: the reading thread and any printing thread
+    FILE* terminal_ = nullptr;  // where the line being edited is drawn
+    std::mutex mutex_;          // the library's state: the reading thread and any printing thread
     std::string prompt_ = "> ";
+    bool ended_ = false;        // no prompt is drawn again
 };
 
 }  // namespace kw::console

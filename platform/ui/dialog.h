@@ -113,6 +113,8 @@ public:
     void UserType(int id, std::u16string_view text);
     void UserScroll(int id, int position);
     void UserKey(Key key);
+    // Why the dialog keeps control id from the user for now ("while ..."), or nothing to say.
+    virtual std::string WhyUnavailable(int /*id*/) const { return {}; }
 
     void WindowProc(unsigned msg, uintptr_t wparam, intptr_t lparam) override;
 

@@ -17,9 +17,10 @@ std::string Describe(const CControl& control) {
 std::string Reach(CDialog& dialog, int id, CControl*& control) {
     control = dialog.Item(id);
     if (!control) return Format("no control %d in ", id) + QuoteText(dialog.Caption());
-    if (!control->IsVisible()) return Describe(*control) + " is hidden";
-    if (!control->IsEnabled()) return Describe(*control) + " is disabled";
-    return {};
+    std::string state = !control->IsVisible() ? " is hidden" : !control->IsEnabled() ? " is disabled" : "";
+    if (state.empty()) return {};
+    std::string why = dialog.WhyUnavailable(id);
+    return Describe(*control) + state + (why.empty() ? "" : " " + why);
 }
 
 template <typename Perform>

@@ -42,6 +42,7 @@ protected:
     void OnCommand(int id, ui::Notify code) override;
     void OnSysCommand(int code, int position) override;
     bool PreTranslateKey(ui::Key key) override;
+    std::string WhyUnavailable(int id) const override;
     void OnMessage(unsigned msg, uintptr_t wparam, intptr_t lparam) override;
     void OnEndSession(bool ending) override;
     void OnDestroy() override;

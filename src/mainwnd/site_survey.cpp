@@ -92,6 +92,11 @@ void CKWConfigDlg::StartScan() {
     WL_SiteSurveyStart(Adapter());
 }
 
+std::string CKWConfigDlg::WhyUnavailable(int id) const {
+    bool keptByScan = id == kNetworkList || id == kRefreshButton || id == kPanelButton || id == kModeCombo;
+    return scanPending_ && keptByScan ? "while a scan runs (it ends within a few timer periods)" : "";
+}
+
 void CKWConfigDlg::CollectScanResults() {
     if (zeroConfig_.ControlState() != kZeroConfigInControl) ShowItem(kPanelButton, true);
     if (Config().enableAccessPoint) EnableItem(kModeCombo, true);

@@ -206,6 +206,20 @@ quit
                        }));
 }
 
+// A command that does not fit names the command's form; one that finds its control kept by a scan
+// says so.
+TEST_F(ConsoleTranscriptTest, MistakesAreExplained) {
+    auto lines = RunProgram("tick 2\ntray dblclick\ndblclick 1243 0\nclick 1179\nselect 1243\ntick 1 2\nhelp select\n");
+    const std::string scan = " while a scan runs (it ends within a few timer periods)";
+    std::vector<std::string> errors;
+    for (const auto& line : lines) {
+        if (line.rfind("error:", 0) == 0 || line.rfind("usage:", 0) == 0) errors.push_back(line);
+    }
+    EXPECT_THAT(errors, ElementsAre("error: control 1243 (listview) is disabled" + scan,
+                                    "error: control 1179 (button) is disabled" + scan, "error: usage: select ID N",
+                                    "error: usage: tick [N]", "usage: select ID N"));
+}
+
 // However the input ends, the program performs Exit: the utility it started is ended, the driver
 // is told the utility lets go, and the adapter goes back to the service that had it.
 TEST_F(ConsoleTranscriptTest, EveryEndOfInputPerformsExit) {

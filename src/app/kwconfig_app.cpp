@@ -1,6 +1,7 @@
 #include "src/app/kwconfig_app.h"
 
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "src/config/app_flags.h"
@@ -66,9 +67,15 @@ bool CKWConfigApp::SettleSingleInstance(const std::u16string& recordedTitle) {
         WriteChipDword(kValueExitRequest, 1);
         return false;
     }
+    // With the instance lock ours no copy runs, so nobody will answer: the hand-over wait is
+    // skipped. Otherwise the registry protocol runs with its waits.
+    bool alone = TakeInstanceLock();
+    auto waitForHandOver = [alone] {
+        if (!alone) clock::SleepMs(kInstanceHandOverMs);
+    };
     if (recordedTitle != currentTitle_) {
         WriteChipDword(kValueExitRequest, 1);
-        clock::SleepMs(kInstanceHandOverMs);
+        waitForHandOver();
         WriteChipText(kValueProgramTitle, currentTitle_);
         return true;
     }
@@ -77,7 +84,7 @@ bool CKWConfigApp::SettleSingleInstance(const std::u16string& recordedTitle) {
         return false;
     }
     WriteChipDword(kValueExitRequest, 1);
-    clock::SleepMs(kInstanceHandOverMs);
+    waitForHandOver();
     return true;
 }
 

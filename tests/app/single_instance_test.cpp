@@ -1,7 +1,8 @@
 #include <fcntl.h>
-#include <pty.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/shell/window_lookup.h"
@@ -147,6 +150,7 @@ TEST_F(SingleInstanceTest, BranchesOfAPlainStart) {
     ASSERT_TRUE(kw::sim::LoadWorldFile(std::string(KW_TEST_DATA_DIR) + "/DefaultWorld.INI"));
     struct Case {
         const char* name;
+        bool copyHoldsLock;  // another copy holds the state folder's instance lock
         std::optional<std::u16string> recordedTitle;
         bool windowFound;
         bool continues;
@@ -154,12 +158,21 @@ TEST_F(SingleInstanceTest, BranchesOfAPlainStart) {
         std::optional<uint32_t> wakeUp;
         uint64_t waitedMs;
     } cases[] = {
-        {"title changed", u"Old title", false, true, 0, 0u, 2000},
-        {"running copy found", std::nullopt, true, false, 0, 1u, 0},
-        {"no window", std::nullopt, false, true, 0, 0u, 2000},
+        {"title changed", true, u"Old title", false, true, 0, 0u, 2000},
+        {"running copy found", true, std::nullopt, true, false, 0, 1u, 0},
+        {"no window", true, std::nullopt, false, true, 0, 0u, 2000},
+        // Nobody holds the lock: no copy runs to hand over, so nothing is waited for.
+        {"title changed, no copy", false, u"Old title", false, true, 0, 0u, 0},
+        {"no window, no copy", false, std::nullopt, false, true, 0, 0u, 0},
     };
     const std::u16string current = u"Vivurori DOD Ivirodevovove Dede Viva   ";
     for (const auto& c : cases) {
+        kw::ReleaseInstanceLockForTests();
+        int holder = -1;
+        if (c.copyHoldsLock) {
+            holder = kw::OpenPrivateFile(kw::StateRoot() + "/instance.lock", O_RDWR);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
         kw::reg::WriteString(Hive::CurrentUser, kAppKey, u"TEST\\KWConfigProgramTitle", c.recordedTitle.value_or(current));
         kw::reg::WriteDword(Hive::CurrentUser, kAppKey, u"TEST\\KWWLanExit", 0);
         kw::reg::WriteDword(Hive::CurrentUser, kAppKey, u"TEST\\KWWLanWakeUp", 0);
@@ -171,6 +184,7 @@ TEST_F(SingleInstanceTest, BranchesOfAPlainStart) {
         uint64_t before = kw::clock::NowMs();
         bool continues = app.StartUp({"KWConfig"}, folder.Executable());
         uint64_t waited = kw::clock::NowMs() - before;
+        if (holder >= 0) ::close(holder);
         EXPECT_EQ(continues, c.continues) << c.name;
         EXPECT_GE(waited, c.waitedMs) << c.name;
         EXPECT_LT(waited, c.waitedMs + 1000) << c.name;
@@ -181,6 +195,7 @@ TEST_F(SingleInstanceTest, BranchesOfAPlainStart) {
             EXPECT_EQ(looked, current) << c.name;
         }
     }
+    kw::ReleaseInstanceLockForTests();
     kw::SetReleaseChipMode(u"GENERAL");
     kw::sim::Reset();
 }

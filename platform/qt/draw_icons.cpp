@@ -1,10 +1,13 @@
 // Draws the program's pictures into a folder: the window icon, the activity frames and the
 // notification-area pictures, named by resource number. Usage: kw_draw_icons FOLDER
+// With --program-icon SIZE FILE it draws the program's icon alone at SIZE pixels, for desktops.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <functional>
 
 namespace {
@@ -96,29 +99,44 @@ void DrawActivity(QPainter& p, int frame) {
     }
 }
 
-bool Write(const char* folder, int resource, const std::function<void(QPainter&)>& draw) {
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+void DrawProgramIcon(QPainter& p) {
+    DrawAdapter(p);
+    DrawWaves(p, kBlue, 3);
+}
+
+// The picture is drawn on the 32-pixel grid and scaled to size.
+bool WriteFile(const QString& path, int size, const std::function<void(QPainter&)>& draw) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(static_cast<qreal>(size) / kSize, static_cast<qreal>(size) / kSize);
     draw(painter);
     painter.end();
-    QString path = QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(folder)).arg(resource);
     if (image.save(path, "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
     return false;
 }
 
+bool Write(const char* folder, int resource, const std::function<void(QPainter&)>& draw) {
+    return WriteFile(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(folder)).arg(resource), kSize, draw);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--program-icon") {
+        int size = std::atoi(argv[2]);
+        if (size < 8 || size > 1024) return 2;
+        return WriteFile(QString::fromLocal8Bit(argv[3]), size, DrawProgramIcon) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kw_draw_icons FOLDER\n");
+        std::fprintf(stderr, "usage: kw_draw_icons FOLDER | kw_draw_icons --program-icon SIZE FILE\n");
         return 2;
     }
     const char* folder = argv[1];
     bool ok = true;
-    ok &= Write(folder, 128, [](QPainter& p) { DrawAdapter(p); DrawWaves(p, kBlue, 3); });
+    ok &= Write(folder, 128, DrawProgramIcon);
     for (int frame = 0; frame < 3; ++frame) ok &= Write(folder, 175 + frame, [frame](QPainter& p) { DrawActivity(p, frame); });
     ok &= Write(folder, 189, [](QPainter& p) { DrawAdapter(p); DrawWaves(p, kConnected, 2); });
     ok &= Write(folder, 192, [](QPainter& p) { DrawAdapter(p); DrawWaves(p, kConnected, 3); });

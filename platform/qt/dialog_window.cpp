@@ -1,6 +1,7 @@
 #include "platform/qt/dialog_window.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -65,14 +66,30 @@ QStringList ItemTexts(const std::vector<std::u16string>& items) {
 
 }  // namespace
 
-CDialogWindow::CDialogWindow(ui::CDialog& dialog)
-    : QWidget(nullptr, Qt::Dialog), handle_(dialog.Handle()), layout_(ui::LayoutOf(dialog.GetTemplate())) {
+// A dialog belongs to the window that opened it: the window manager keeps it above that window,
+// and it holds the input of that window alone, so the notification-area icon and its menu go on
+// working whatever is open. The main window, opened by nobody, has a minimise box (minimising
+// hides it to the icon); no window can be maximised, as none can be resized.
+CDialogWindow::CDialogWindow(ui::CDialog& dialog, QWidget* opener)
+    : QWidget(opener, opener ? Qt::Dialog : Qt::Window), handle_(dialog.Handle()), layout_(ui::LayoutOf(dialog.GetTemplate())) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowModality(Qt::ApplicationModal);
+    setWindowModality(opener ? Qt::WindowModal : Qt::NonModal);
+    Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!opener) frame |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags((opener ? Qt::Dialog : Qt::Window) | frame);
     setObjectName(QStringLiteral("dialog%1").arg(dialog.ResourceId()));
     QRect client = ToPixels(ui::Rect{0, 0, layout_.width, layout_.height});
     setFixedSize(client.size());
     CreateWidgets();
+}
+
+CDialogWindow::~CDialogWindow() {
+    // The windows this one opened have owners of their own in the screen: they are let go, not
+    // deleted with it.
+    for (QObject* child : children()) {
+        auto* window = qobject_cast<QWidget*>(child);
+        if (window && window->isWindow()) window->setParent(nullptr);
+    }
 }
 
 ui::CDialog* CDialogWindow::Dialog() const { return dynamic_cast<ui::CDialog*>(ui::FromHandle(handle_)); }
@@ -197,6 +214,11 @@ QWidget* CDialogWindow::CreateWidget(ui::CControl& control, const QRect& place) 
             connect(view, &QTreeWidget::itemDoubleClicked, this, [this, id, dialog, view](QTreeWidgetItem* item) {
                 if (auto* d = dialog()) Act(ui::user::DoubleClick(*d, id, view->indexOfTopLevelItem(item)));
             });
+            // The arrow keys move the marked row: to the dialog that is the click on the row.
+            connect(view, &QTreeWidget::currentItemChanged, this, [this, id, dialog, view](QTreeWidgetItem* item) {
+                if (!item || !view->hasFocus() || QApplication::mouseButtons() != Qt::NoButton) return;
+                if (auto* d = dialog()) Act(ui::user::Select(*d, id, view->indexOfTopLevelItem(item)));
+            });
             return view;
         }
         case ui::ControlKind::ProgressBar: {
@@ -231,6 +253,8 @@ void CDialogWindow::Sync() {
         if (QWidget* widget = ControlWidget(control->Id())) SyncControl(*control, widget);
     }
     syncing_ = false;
+    QSize size = ToPixels(ui::Rect{0, 0, layout_.width, ui::ShownHeight(*dialog, layout_)}).size();
+    if (size != this->size()) setFixedSize(size);
     bool shown = dialog->IsVisible() && !dialog->IsMinimized() && IsOnScreen(dialog->Position());
     if (shown != isVisible()) setVisible(shown);
 }
@@ -257,9 +281,13 @@ void CDialogWindow::SyncControl(ui::CControl& control, QWidget* widget) {
         if (button->isCheckable() && button->isChecked() != checked) button->setChecked(checked);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         auto& field = static_cast<ui::CEdit&>(control);
-        edit->setEchoMode(field.IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
-        edit->setReadOnly(field.IsReadOnly());
-        edit->setMaxLength(static_cast<int>(std::min<size_t>(field.LimitText(), 32767)));
+        // Each of these setters puts the caret at the end and drops the selection: only a real
+        // change may, or the user could not edit in the middle of the text.
+        QLineEdit::EchoMode echo = field.IsMasked() ? QLineEdit::Password : QLineEdit::Normal;
+        if (edit->echoMode() != echo) edit->setEchoMode(echo);
+        if (edit->isReadOnly() != field.IsReadOnly()) edit->setReadOnly(field.IsReadOnly());
+        int limit = static_cast<int>(std::min<size_t>(field.LimitText(), 32767));
+        if (edit->maxLength() != limit) edit->setMaxLength(limit);
         SetTextIfChanged(edit, ToQ(field.Text()));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         auto& box = static_cast<ui::CComboBox&>(control);
@@ -326,16 +354,49 @@ void CDialogWindow::SyncControl(ui::CControl& control, QWidget* widget) {
     }
 }
 
+void CDialogWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // The window decides what minimising means (the main window hides to the icon); the
+    // desktop's own iconic state would leave it where nothing brings it back.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (ui::CDialog* dialog = Dialog()) Act(ui::user::Minimize(*dialog));
+}
+
+void CDialogWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened centred on the window that opened it.
+    if (QWidget* opener = parentWidget(); opener && !placed_) {
+        placed_ = true;
+        move(opener->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
 void CDialogWindow::closeEvent(QCloseEvent* event) {
     // The dialog decides whether it closes; its loop ending takes the window away.
     event->ignore();
     if (ui::CDialog* dialog = Dialog()) Act(ui::user::Close(*dialog));
 }
 
+// The id of the control whose widget has the keyboard focus, or 0.
+int CDialogWindow::FocusedControl() const {
+    QWidget* focused = focusWidget();
+    for (const auto& [id, widget] : widgets_) {
+        if (widget == focused) return id;
+    }
+    return 0;
+}
+
 void CDialogWindow::keyPressEvent(QKeyEvent* event) {
     ui::CDialog* dialog = Dialog();
     if (dialog && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Act(ui::user::PressKey(*dialog, ui::Key::Enter));
+        // Enter clicks the push button that has the focus; otherwise the dialog's default button.
+        int focused = FocusedControl();
+        if (focused != 0 && qobject_cast<QPushButton*>(ControlWidget(focused))) {
+            Act(ui::user::Click(*dialog, focused));
+        } else {
+            Act(ui::user::PressKey(*dialog, ui::Key::Enter));
+        }
     } else if (dialog && event->key() == Qt::Key_Escape) {
         Act(ui::user::PressKey(*dialog, ui::Key::Escape));
     } else {

@@ -16,7 +16,9 @@ namespace kw::qt {
 
 class CDialogWindow : public QWidget {
 public:
-    explicit CDialogWindow(ui::CDialog& dialog);
+    // opener: the window of the dialog that opened this one, nullptr for the main window.
+    CDialogWindow(ui::CDialog& dialog, QWidget* opener);
+    ~CDialogWindow() override;
 
     ui::WindowHandle Handle() const { return handle_; }
     // The framework's state into the widgets: caption, visibility, and each control's text,
@@ -29,6 +31,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -38,11 +42,13 @@ private:
     void SyncControl(ui::CControl& control, QWidget* widget);
     // Reports an action that did not fit; the framework already refused it.
     void Act(const std::string& refusal);
+    int FocusedControl() const;
 
     ui::WindowHandle handle_;
     ui::DialogLayout layout_;
     std::map<int, QWidget*> widgets_;
     bool syncing_ = false;
+    bool placed_ = false;
     ui::IconHandle windowIconShown_ = 0;  // a fresh QIcon never compares equal to the shown one
 };
 

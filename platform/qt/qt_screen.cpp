@@ -124,7 +124,8 @@ void CQtScreen::Sync() {
     for (ui::CWnd* window : ui::ThreadWindows()) {
         auto* dialog = dynamic_cast<ui::CDialog*>(window);
         if (dialog && dialog->IsRunning() && !windows_.count(dialog->Handle())) {
-            windows_[dialog->Handle()] = std::make_unique<CDialogWindow>(*dialog);
+            CDialogWindow* opener = dialog->Owner() ? WindowOf(dialog->Owner()->Handle()) : nullptr;
+            windows_[dialog->Handle()] = std::make_unique<CDialogWindow>(*dialog, opener);
         }
     }
     for (auto& [handle, window] : windows_) {
@@ -216,7 +217,8 @@ int CQtScreen::AnswerMessageBox(const ui::MessageBoxRequest& box) {
     bool yesNo = box.buttons == ui::MessageBoxButtons::YesNo;
     QMessageBox shown(BoxIcon(box.icon), ToQ(box.caption), ToQ(box.text),
                       yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
-    shown.setWindowModality(Qt::ApplicationModal);
+    // Modal to its window alone: the notification-area icon stays usable.
+    shown.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     shown.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
     if (!boxSnapPath_.empty()) {
         shown.show();
@@ -273,6 +275,27 @@ std::string CQtScreen::Snap(const std::string& path) {
     if (!window || !window->isVisible()) return "the active window is not on the screen";
     QApplication::processEvents();
     if (!WriteWindowPicture(*window, path)) return "cannot write " + path;
+    return {};
+}
+
+std::string CQtScreen::Where(std::optional<int> control, std::string& line) {
+    Sync();
+    QApplication::processEvents();
+    ui::CDialog* active = ui::ActiveDialog();
+    CDialogWindow* window = active ? WindowOf(active->Handle()) : nullptr;
+    if (!window || !window->isVisible()) return "the active window is not on the screen";
+    QWidget* widget = control ? window->ControlWidget(*control) : window;
+    if (!widget) return "no control " + std::to_string(*control) + " in the active window";
+    if (!widget->isVisible()) return "control " + std::to_string(*control) + " is not on the screen";
+    QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    line = QStringLiteral("where: %1 %2 %3 %4 %5 window=0x%6")
+               .arg(control ? QString::number(*control) : QStringLiteral("window"))
+               .arg(place.x())
+               .arg(place.y())
+               .arg(place.width())
+               .arg(place.height())
+               .arg(window->winId(), 0, 16)
+               .toStdString();
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/input_source.h"
@@ -52,6 +53,9 @@ public:
 
     // Writes a PNG picture of the active window, caption bar included. Empty when done, else why not.
     std::string Snap(const std::string& path);
+    // Where the active window, or one of its controls, is on the screen: a line
+    // "where: ID|window X Y WIDTH HEIGHT window=0xXID" into line. Empty when done, else why not.
+    std::string Where(std::optional<int> control, std::string& line);
     // The next message box is written to path as it appears, before it is answered.
     void SnapNextMessageBox(const std::string& path) { boxSnapPath_ = path; }
 

@@ -55,6 +55,10 @@ struct DialogLayout {
     int height = 0;
 };
 DialogLayout LayoutOf(const DialogTemplate& dialogTemplate);
+class CDialog;
+// The height the dialog shows: its layout's, less the band below its lowest visible control
+// beyond one margin (a hidden notice at the bottom leaves no empty strip).
+int ShownHeight(const CDialog& dialog, const DialogLayout& layout);
 // Two rectangles share at least one point inside both.
 bool Overlaps(const Rect& a, const Rect& b);
 bool Contains(const Rect& outer, const Rect& inner);

@@ -66,4 +66,13 @@ DialogLayout LayoutOf(const DialogTemplate& t) {
     return layout;
 }
 
+int ShownHeight(const CDialog& dialog, const DialogLayout& layout) {
+    int bottom = 0;
+    const auto& controls = dialog.Controls();
+    for (size_t i = 0; i < controls.size() && i < layout.rects.size(); ++i) {
+        if (controls[i]->IsVisible()) bottom = std::max(bottom, layout.rects[i].y + layout.rects[i].height);
+    }
+    return bottom == 0 ? layout.height : std::min(layout.height, bottom + kMargin);
+}
+
 }  // namespace kw::ui

@@ -90,15 +90,21 @@ std::string Scroll(CDialog& dialog, int id, int position) {
     return Queue(dialog, [id, position](CDialog& d) { d.UserScroll(id, position); });
 }
 
-std::string Close(CDialog& dialog) {
-    // The close box sits at the right end of the caption; its screen position is never 0.
+namespace {
+// A box in the caption, offset pixels from its right end: the mouse's screen position is never 0.
+std::string CaptionBox(CDialog& dialog, int command, int offset) {
     Rect at = dialog.Position();
-    int x = std::max(1, at.x + at.width - 10);
+    int x = std::max(1, at.x + at.width - offset);
     int y = std::max(1, at.y + 5);
     auto position = static_cast<int32_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
-    PostMessage(dialog.Handle(), kMsgSysCommand, kSysCommandClose, position);
+    PostMessage(dialog.Handle(), kMsgSysCommand, static_cast<uintptr_t>(command), position);
     return {};
 }
+}  // namespace
+
+std::string Close(CDialog& dialog) { return CaptionBox(dialog, kSysCommandClose, 10); }
+
+std::string Minimize(CDialog& dialog) { return CaptionBox(dialog, kSysCommandMinimize, 44); }
 
 std::string PressKey(CDialog& dialog, Key key) {
     PostMessage(dialog.Handle(), kMsgKeyDown, static_cast<uintptr_t>(key), 0);

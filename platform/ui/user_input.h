@@ -19,6 +19,8 @@ std::string Type(CDialog& dialog, int id, std::u16string_view text);
 std::string Scroll(CDialog& dialog, int id, int position);
 // The close box: the close system command with a mouse position.
 std::string Close(CDialog& dialog);
+// The minimise box: the minimise system command with a mouse position.
+std::string Minimize(CDialog& dialog);
 std::string PressKey(CDialog& dialog, Key key);
 
 }  // namespace kw::ui::user

@@ -2,15 +2,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/shell/window_lookup.h"
 #include "platform/ui/window.h"
 #include "src/app/console_commands.h"
@@ -29,6 +32,9 @@ constexpr char kConsoleOnlyFlag[] = "--console";
 constexpr char kSnapForm[] = "snap [box] FILE";
 constexpr char kSnapSummary[] =
     "write a PNG picture of the active window to FILE; with box, of the next message box as it appears";
+constexpr char kWhereForm[] = "where [ID]";
+constexpr char kWhereSummary[] =
+    "where the active window, or its control ID, is on the screen: x, y, width and height in pixels";
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -65,6 +71,9 @@ int main(int argc, char** argv) {
     }
 
     bool readsInput = !(windows && InputIsNullDevice());
+    // Beside the windows the console is read only when the input shows data; a line that stdio had
+    // already taken into its buffer would wait there unseen until more input came.
+    if (windows && readsInput) std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::unique_ptr<kw::console::CConsole> console;
     if (kw::console::CConsole::IsTerminal(STDIN_FILENO)) {
         console = std::make_unique<kw::console::CConsole>(STDIN_FILENO, std::cout);
@@ -109,6 +118,24 @@ int main(int argc, char** argv) {
         }
 #endif
         return "no windows to take a picture of: the program runs without a display";
+    });
+    console->RegisterCommand("where", kWhereForm, kWhereSummary, [&](const std::vector<std::string>& words) -> std::string {
+        if (words.size() > 1) return std::string("usage: ") + kWhereForm;
+        std::optional<int> id;
+        if (!words.empty()) {
+            bool digits = words[0].find_first_not_of("0123456789") == std::string::npos;
+            if (digits) id = kw::ParseStoredInt(std::string_view(words[0]));
+            if (!id) return "not a control id: " + words[0];
+        }
+#ifdef KW_HAVE_QT
+        if (screen) {
+            std::string line;
+            std::string error = screen->Where(id, line);
+            if (error.empty()) console->PrintLine(line);
+            return error;
+        }
+#endif
+        return "no windows on a screen: the program runs without a display";
     });
 
     kw::CKWConfigApp app([](const std::u16string& caption) { return kw::shell::FindWindowByCaption(caption).has_value(); });

@@ -195,7 +195,14 @@ protected:
     void OpenMainWindow() {
         Send("tick 6");
         Send("tray dblclick");
-        ASSERT_TRUE(WaitInRealTime([this] { return Where().has_value(); }));
+        // Shown, and placed by the window manager: the same place twice, away from the corner.
+        std::optional<Place> last;
+        ASSERT_TRUE(WaitInRealTime([&] {
+            auto now = Where();
+            bool settled = now && last && now->x == last->x && now->y == last->y && (now->x > 0 || now->y > 0);
+            last = now;
+            return settled;
+        }));
     }
     void Send(const std::string& line) { program_->Send(line); }
     std::optional<Place> Where(const std::string& what = "") {
@@ -318,6 +325,32 @@ TEST_F(DesktopTest, TheTrayMenuExitsWhileADialogIsOpen) {
     EXPECT_THAT(CallLog(), HasSubstr("SetWL_KWUseKWXOidState(0) = 0\n"));
     std::string calls = CallLog();
     EXPECT_NE(calls.find("SetWL_WZCStatus(0)", calls.rfind("SetWL_KWUseKWXOidState(0) = 0")), std::string::npos);
+}
+
+// The survey list from the keyboard: the arrow keys move the marked row and the panel follows,
+// as it does for a click on that row.
+TEST_F(DesktopTest, TheArrowKeysMoveThroughTheNetworks) {
+    Start();
+    OpenMainWindow();
+    auto list = Where("1243");
+    ASSERT_TRUE(list);
+    // The first row, just below the column titles.
+    XDo("mousemove " + std::to_string(list->x + 40) + " " + std::to_string(list->y + 28) + " click 1");
+    XDo("key Down Down");
+    std::string byKeys;
+    ASSERT_TRUE(WaitInRealTime([&] {
+        Send("get 1191");
+        byKeys = program_->WaitForLine("1191 label", 500);
+        return std::regex_match(byKeys, std::regex(R"(1191 label "([0-9A-F]{2} ){5}[0-9A-F]{2}")"));  // a BSSID
+    }));
+    Send("select 1243 2");
+    Send("get 1191");
+    EXPECT_EQ(program_->WaitForLine("1191 label"), byKeys);
+    Send("select 1243 0");
+    Send("get 1191");
+    EXPECT_NE(program_->WaitForLine("1191 label"), byKeys);
+    Send("quit");
+    EXPECT_EQ(program_->WaitForExit(), 0);
 }
 
 // Minimising hides the main window to the icon (it does not become an icon nobody can reach);

@@ -359,6 +359,7 @@ TEST_F(RegistryFilesTest, AReaderNeverSetsAsideAFileReplacedWhileItReads) {
     pid_t replacer = ::fork();
     ASSERT_GE(replacer, 0);
     if (replacer == 0) {
+        ::alarm(60);  // ends it should this process die before it does
         for (;;) {
             for (const std::string& version : {large, small}) {
                 if (::link(version.c_str(), next.c_str()) != 0 || ::rename(next.c_str(), hive.c_str()) != 0) ::_exit(1);

@@ -528,6 +528,7 @@ TEST_F(RegistryImportTest, BadLineIsDroppedNamedAndTheRestKept) {
         auto aside = AsideFiles();
         ASSERT_EQ(aside.size(), 1u) << bad;
         EXPECT_EQ(kwtest::ReadFileBytes(aside[0]), text);
+        EXPECT_NE(errors.find("the file as it was is kept as " + aside[0]), std::string::npos) << errors;
         // The next save leaves the bad line out; the following reader finds nothing to drop.
         ASSERT_EQ(WriteString(Hive::CurrentUser, u"A", u"Fresh", u"3"), kSuccess);
         ResetForTests();

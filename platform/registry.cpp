@@ -8,12 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -28,6 +29,7 @@ namespace {
 constexpr char16_t kHeader5[] = u"Windows Registry Editor Version 5.00";
 constexpr char16_t kHeader4[] = u"REGEDIT4";
 constexpr size_t kMaxHiveBytes = 256u << 20;
+std::atomic<size_t> hiveByteLimit{kMaxHiveBytes};
 
 // ---------------------------------------------------------------- the tree
 
@@ -463,27 +465,44 @@ struct FileSignature {
     }
 };
 
-FileSignature SignatureOf(const std::string& path) {
+FileSignature SignatureOf(const struct stat& st) {
     FileSignature sig;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        sig.exists = true;
-        sig.inode = st.st_ino;
-        sig.size = st.st_size;
-        sig.mtime = st.st_mtim;
-    }
+    sig.exists = true;
+    sig.inode = st.st_ino;
+    sig.size = st.st_size;
+    sig.mtime = st.st_mtim;
     return sig;
 }
+
+// Of the name itself: a link planted there is a file of its own, not the one it points at.
+FileSignature SignatureOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? SignatureOf(st) : FileSignature();
+}
+
+// A save that did not reach the disk: the file it failed on and why.
+struct SaveFailure {
+    std::string file;
+    std::string reason;
+};
+
+SaveFailure FailureOf(const std::string& file, int error) { return {file, std::strerror(error)}; }
+
+// errno after a call that failed, never "success" (a write that took nothing leaves it unset).
+int LastError() { return errno != 0 ? errno : EIO; }
 
 // An advisory lock on a companion file, shared for reading and exclusive for writing, so that
 // processes never interleave a read-modify-write.
 class FileLock {
 public:
-    FileLock(const std::string& hivePath, bool exclusive) {
-        fd_ = OpenPrivateFile(hivePath + ".lock", O_RDWR);
-        if (fd_ >= 0) {
-            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
+    FileLock(const std::string& hivePath, bool exclusive) : path_(hivePath + ".lock") {
+        errno = 0;
+        fd_ = OpenPrivateFile(path_, O_RDWR);
+        if (fd_ < 0) {
+            error_ = LastError();
+            return;
+        }
+        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
         }
     }
     ~FileLock() {
@@ -492,10 +511,95 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    SaveFailure Failure() const { return FailureOf(path_, error_); }
 
 private:
+    std::string path_;
     int fd_ = -1;
+    int error_ = 0;
 };
+
+// ---------------------------------------------------------------- reading one file whole
+
+// What reading a hive file found.
+struct HiveRead {
+    enum class Outcome {
+        Whole,       // bytes hold the file from its first byte to its last
+        Missing,     // there is no file
+        Refused,     // not ours to read: a link, another user's file, not a regular file
+        Unreadable,  // ours, but it cannot be read (too large for the reader, an input error)
+        Changing,    // written in place while it was read, every time it was tried
+    };
+    Outcome outcome = Outcome::Missing;
+    std::string bytes;
+    FileSignature signature;  // of the opened file, when it could be opened
+    std::string reason;       // Refused and Unreadable: why, as one phrase
+};
+
+// A file written in place while it is read is read again, this many times at most.
+constexpr int kReadAttempts = 5;
+
+HiveRead Refused(std::string reason) { return {HiveRead::Outcome::Refused, {}, {}, std::move(reason)}; }
+
+HiveRead Unreadable(int error, const FileSignature& signature = {}) {
+    return {HiveRead::Outcome::Unreadable, {}, signature, std::strerror(error)};
+}
+
+// Why a file that was opened is not ours to read; empty when it is.
+std::string RefusalOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user";
+    return {};
+}
+
+// Up to limit bytes and one more, so that a file that grew past the limit shows it.
+bool ReadUpTo(int fd, size_t limit, std::string& bytes) {
+    constexpr size_t kChunk = 64 << 10;
+    while (bytes.size() <= limit) {
+        size_t done = bytes.size();
+        bytes.resize(done + std::min(kChunk, limit + 1 - done));
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        bytes.resize(done + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+    }
+    return true;
+}
+
+// One opened file, read whole: its size and time the same before and after, and as many bytes
+// as its size.
+HiveRead ReadOpened(int fd) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) return Unreadable(LastError());
+    if (std::string refusal = RefusalOf(before); !refusal.empty()) return Refused(refusal);
+    const size_t limit = hiveByteLimit.load();
+    if (static_cast<uint64_t>(before.st_size) > limit) return Unreadable(EFBIG, SignatureOf(before));
+    HiveRead read;
+    read.bytes.reserve(static_cast<size_t>(before.st_size) + 1);
+    struct stat after {};
+    if (!ReadUpTo(fd, limit, read.bytes) || ::fstat(fd, &after) != 0) return Unreadable(LastError(), SignatureOf(before));
+    read.signature = SignatureOf(after);
+    bool settled = SignatureOf(before) == read.signature && read.bytes.size() == static_cast<uint64_t>(after.st_size);
+    read.outcome = settled ? HiveRead::Outcome::Whole : HiveRead::Outcome::Changing;
+    return read;
+}
+
+// Reads through one descriptor, so a file replaced by rename meanwhile is read whole, the old one
+// or the new one; a file changed in place is read again.
+HiveRead ReadHiveFile(const std::string& path) {
+    HiveRead read;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        // Never follows a link, never waits for a writer at a pipe.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) return {};
+        if (fd < 0 && errno == ELOOP) return Refused("it is a symbolic link");
+        if (fd < 0) return Unreadable(LastError());
+        read = ReadOpened(fd);
+        ::close(fd);
+        if (read.outcome != HiveRead::Outcome::Changing) break;
+    }
+    return read;
+}
 
 // Cleared only by the fuzz target, whose millions of writes need no crash safety.
 std::atomic<bool> durableWrites{true};
@@ -510,14 +614,20 @@ using Change = std::function<bool(Node&)>;
 struct WriteResult {
     long status = kSuccess;
     bool changed = false;
+    std::optional<SaveFailure> failure;  // set when status is a failure to save
 };
+
+WriteResult Failed(SaveFailure failure, bool changed = false) { return {kAccessDenied, changed, std::move(failure)}; }
+
+constexpr char kUnusableFolder[] = "the state folder cannot be used";
+constexpr char kKeptChanging[] = "it kept changing while it was read";
 
 class HiveFile {
 public:
     explicit HiveFile(std::string path) : path_(std::move(path)), usable_(StateRootProblem().empty()) {}
 
-    // A file replaced by rename is read whole or not at all, so reading needs no lock. The file
-    // is looked at once per instant of the clock: a tick's many reads cost one stat.
+    // A file replaced by rename is read whole through one descriptor, so reading needs no lock.
+    // The file is looked at once per instant of the clock: a tick's many reads cost one stat.
     template <typename Fn>
     auto Read(Fn&& fn) {
         std::lock_guard lock(mutex_);
@@ -527,35 +637,36 @@ public:
 
     WriteResult Write(Change change) {
         std::lock_guard lock(mutex_);
-        if (!usable_) return {kAccessDenied, false};
+        if (!usable_) return Failed({path_, kUnusableFolder});
         if (t_groupDepth > 0) {
             // The group's end reads the file again under the lock before it saves.
             RefreshOncePerInstant();
             bool changed = change(root_);
             if (changed) pending_.push_back(std::move(change));
-            return {kSuccess, changed};
+            return {kSuccess, changed, std::nullopt};
         }
         FileLock fileLock(path_, true);
-        if (!fileLock.held()) return {kAccessDenied, false};
-        Refresh();
+        if (!fileLock.held()) return Failed(fileLock.Failure());
+        if (auto problem = RefreshUnderLock()) return Failed(*problem);
         bool changed = change(root_);
-        if (!changed && pending_.empty() && !repairDue_) return {kSuccess, false};
-        return {Save(), changed};
+        if (!changed && pending_.empty() && !repairDue_) return {kSuccess, false, std::nullopt};
+        if (auto failure = Save()) {
+            Forget();
+            return Failed(*failure, changed);
+        }
+        return {kSuccess, changed, std::nullopt};
     }
 
     // The group's writes reach the disk together, made again on the file as it is now so that
     // another process's writes meanwhile are kept.
-    long Flush() {
+    std::optional<SaveFailure> Flush() {
         std::lock_guard lock(mutex_);
-        if (pending_.empty()) return kSuccess;
+        if (pending_.empty()) return std::nullopt;
         FileLock fileLock(path_, true);
-        if (!fileLock.held()) {
-            pending_.clear();
-            loaded_ = false;
-            return kAccessDenied;
-        }
-        Refresh();
-        return Save();
+        std::optional<SaveFailure> failure = fileLock.held() ? RefreshUnderLock() : fileLock.Failure();
+        if (!failure) failure = Save();
+        if (failure) Forget();
+        return failure;
     }
 
     int Saves() const { return saves_; }
@@ -564,7 +675,7 @@ private:
     void RefreshOncePerInstant() {
         uint64_t now = clock::NowMs();
         if (loaded_ && now == checkedAt_) return;
-        Refresh();
+        Refresh(false);
         checkedAt_ = now;
         if (repairDue_) RewriteWithoutDroppedLines();
     }
@@ -574,33 +685,65 @@ private:
         if (fileLock.held() && SignatureOf(path_) == signature_) Save();
     }
 
-    void Refresh() {
+    // With the exclusive lock held: why the tree cannot be saved over the file, if it cannot.
+    std::optional<SaveFailure> RefreshUnderLock() {
+        Refresh(true);
+        if (!refusal_.empty()) return SaveFailure{path_, refusal_};
+        if (!loaded_) return SaveFailure{path_, kKeptChanging};
+        return std::nullopt;
+    }
+
+    void Refresh(bool locked) {
         if (!usable_) return;  // an empty hive: the folder is not safe to read from
         FileSignature sig = SignatureOf(path_);
         if (loaded_ && sig == signature_) return;
         root_ = Node();
-        loaded_ = true;
         signature_ = sig;
         repairDue_ = false;
-        if (sig.exists) Load(sig);
+        refusal_.clear();
+        loaded_ = !sig.exists || Load(locked);
         for (const auto& change : pending_) change(root_);
     }
 
-    void Load(const FileSignature& sig) {
-        std::ifstream in(path_, std::ios::binary);
-        std::string bytes;
-        if (in) {
-            bytes.resize(std::min<size_t>(static_cast<size_t>(sig.size), kMaxHiveBytes));
-            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            bytes.resize(static_cast<size_t>(in.gcount()));
+    // The tree holds changes the file does not: the next access reads the file again.
+    void Forget() {
+        pending_.clear();
+        loaded_ = false;
+    }
+
+    // False when the file kept changing while it was read: nothing was taken from it.
+    bool Load(bool locked) {
+        HiveRead read = ReadHiveFile(path_);
+        switch (read.outcome) {
+            case HiveRead::Outcome::Changing:
+                return false;
+            case HiveRead::Outcome::Missing:
+                signature_ = FileSignature();
+                return true;
+            case HiveRead::Outcome::Refused:
+                Refuse(read.reason);
+                return true;
+            case HiveRead::Outcome::Unreadable:
+                return MoveAside(read.signature.exists ? read.signature : signature_, read.reason, locked);
+            case HiveRead::Outcome::Whole:
+                break;
         }
+        signature_ = read.signature;
         Parser parser(root_);
-        if (!in || !parser.Parse(DecodeHiveFile(bytes))) {
-            MoveAside();
-        } else if (!parser.dropped().empty()) {
-            ReportDroppedLines(bytes, parser.dropped());
+        if (!parser.Parse(DecodeHiveFile(read.bytes))) return MoveAside(read.signature, "not a registry export", locked);
+        if (!parser.dropped().empty()) {
+            ReportDroppedLines(read.bytes, parser.dropped());
             repairDue_ = true;
         }
+        return true;
+    }
+
+    // Worded as a state folder that cannot be used; named once for each file found there.
+    void Refuse(const std::string& reason) {
+        refusal_ = reason;
+        if (refusedFile_ == signature_) return;
+        refusedFile_ = signature_;
+        std::fprintf(stderr, "KWConfig: registry file %s cannot be used: %s\n", path_.c_str(), reason.c_str());
     }
 
     std::string AsideName() const {
@@ -624,41 +767,51 @@ private:
                      kept ? "; the file as it was is kept as " : "", kept ? aside.c_str() : "");
     }
 
-    void MoveAside() {
+    // Moves the file that was read, whole, under the lock and only while it is still the one that
+    // was read; false when a writer has replaced it since (the new file is to be read instead).
+    bool MoveAside(const FileSignature& read, const std::string& reason, bool locked) {
         root_ = Node();
+        signature_ = read;
+        std::optional<FileLock> ownLock;
+        if (!locked) ownLock.emplace(path_, true);
+        bool mayMove = locked || ownLock->held();
+        if (mayMove && !(SignatureOf(path_) == read)) return false;
         std::string aside = AsideName();
         if (::access(aside.c_str(), F_OK) == 0) aside += "." + std::to_string(::getpid());
-        if (::rename(path_.c_str(), aside.c_str()) == 0) {
-            std::fprintf(stderr, "KWConfig: registry file %s could not be read; kept as %s\n", path_.c_str(),
-                         aside.c_str());
-        } else {
-            std::fprintf(stderr, "KWConfig: registry file %s could not be read\n", path_.c_str());
+        if (!mayMove || ::rename(path_.c_str(), aside.c_str()) != 0) {
+            std::fprintf(stderr, "KWConfig: registry file %s could not be read: %s\n", path_.c_str(), reason.c_str());
+            return true;
         }
+        std::fprintf(stderr, "KWConfig: registry file %s could not be read: %s; kept as %s\n", path_.c_str(),
+                     reason.c_str(), aside.c_str());
         signature_ = SignatureOf(path_);
+        return true;
     }
 
-    long Save() {
+    // What the reader could not take whole is not written.
+    std::optional<SaveFailure> Save() {
         std::string bytes = Serialise(root_);
+        if (bytes.size() > hiveByteLimit.load()) return FailureOf(path_, EFBIG);
         const std::string tempPrefix = path_ + ".tmp.";
         RemoveStaleUniqueFiles(tempPrefix);
         std::string temp;
         int fd = CreateUniqueFile(tempPrefix, temp);
-        if (fd < 0) return kAccessDenied;
+        if (fd < 0) return FailureOf(path_, LastError());
         const bool durable = durableWrites.load();
-        bool ok = WriteAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
-        ok = ::close(fd) == 0 && ok;
-        if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
+        int error = 0;
+        if (!WriteAll(fd, bytes) || (durable && ::fsync(fd) != 0)) error = LastError();
+        if (::close(fd) != 0 && error == 0) error = LastError();
+        if (error == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) error = LastError();
+        if (error != 0) {
             ::unlink(temp.c_str());
-            loaded_ = false;  // the tree no longer matches the file
-            pending_.clear();
-            return kAccessDenied;
+            return FailureOf(path_, error);
         }
         if (durable) SyncDirectory();
         signature_ = SignatureOf(path_);
         pending_.clear();
         repairDue_ = false;
         ++saves_;
-        return kSuccess;
+        return std::nullopt;
     }
 
     void SyncDirectory() const {
@@ -676,6 +829,8 @@ private:
     Node root_;
     bool loaded_ = false;
     bool repairDue_ = false;  // lines were dropped: the file should be written without them
+    std::string refusal_;     // why the file at the name is not ours to read or replace
+    FileSignature refusedFile_;
     uint64_t checkedAt_ = 0;
     FileSignature signature_;
     std::vector<Change> pending_;
@@ -689,6 +844,7 @@ struct Registry {
     std::string root;  // the state root, found once
     std::map<std::string, std::unique_ptr<HiveFile>> files;
     std::set<std::pair<Hive, std::u16string>> denied;  // upper-cased key paths
+    SaveFailureHandler onSaveFailure;
 };
 
 Registry& State() {
@@ -715,6 +871,34 @@ std::vector<HiveFile*> OpenedFiles() {
     return files;
 }
 
+// Set while this thread's handler runs: a save that fails inside it is only named.
+thread_local bool t_reportingSaveFailure = false;
+
+void ReportSaveFailure(const SaveFailure& failure) {
+    SaveFailureHandler handler;
+    {
+        Registry& state = State();
+        std::lock_guard lock(state.mutex);
+        handler = state.onSaveFailure;
+    }
+    if (!handler || t_reportingSaveFailure) {
+        std::fprintf(stderr, "KWConfig: settings could not be saved: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+        return;
+    }
+    struct Reporting {
+        Reporting() { t_reportingSaveFailure = true; }
+        ~Reporting() { t_reportingSaveFailure = false; }
+    } reporting;
+    handler(failure.file, failure.reason);
+}
+
+// Every change goes through here, so no failed save goes unreported.
+WriteResult Apply(Hive hive, Change change) {
+    WriteResult result = FileOf(hive).Write(std::move(change));
+    if (result.failure) ReportSaveFailure(*result.failure);
+    return result;
+}
+
 bool IsDenied(Hive hive, const std::u16string& path) {
     Registry& state = State();
     std::lock_guard lock(state.mutex);
@@ -735,11 +919,21 @@ WriteGroup::~WriteGroup() {
 long Flush() {
     long result = kSuccess;
     for (HiveFile* file : OpenedFiles()) {
-        if (long r = file->Flush(); r != kSuccess) result = r;
+        if (auto failure = file->Flush()) {
+            ReportSaveFailure(*failure);
+            result = kAccessDenied;
+        }
     }
-    if (result != kSuccess) std::fprintf(stderr, "KWConfig: settings could not be saved to the registry files\n");
     return result;
 }
+
+void SetSaveFailureHandler(SaveFailureHandler handler) {
+    Registry& state = State();
+    std::lock_guard lock(state.mutex);
+    state.onSaveFailure = std::move(handler);
+}
+
+void LimitHiveBytesForTests(size_t bytes) { hiveByteLimit = bytes ? bytes : kMaxHiveBytes; }
 
 int SavesForTests(Hive hive) { return FileOf(hive).Saves(); }
 
@@ -779,7 +973,7 @@ long Key::Create(Hive hive, std::u16string_view path, Key& out) {
     std::u16string normal = JoinPath(SplitPath(path));
     if (!FitsTheFile(normal)) return kInvalidParameter;
     std::vector<std::u16string> parts = FullPath(hive, normal);
-    long result = FileOf(hive).Write([parts](Node& root) {
+    long result = Apply(hive, [parts](Node& root) {
         if (Walk(root, parts, false)) return false;
         Walk(root, parts, true);
         return true;
@@ -814,7 +1008,7 @@ namespace {
 long SetValue(Hive hive, const std::u16string& path, std::u16string_view name, const Value& newValue) {
     if (!FitsTheFile(name)) return kInvalidParameter;
     auto parts = FullPath(hive, path);
-    return FileOf(hive).Write([parts, name = std::u16string(name), newValue](Node& root) {
+    return Apply(hive, [parts, name = std::u16string(name), newValue](Node& root) {
         Node* node = Walk(root, parts, true);
         if (Value* existing = node->FindValue(name)) {
             if (existing->SameData(newValue)) return false;
@@ -847,7 +1041,7 @@ long Key::WriteDword(std::u16string_view name, uint32_t value) const {
 
 long Key::DeleteValue(std::u16string_view name) const {
     auto parts = FullPath(hive_, path_);
-    WriteResult result = FileOf(hive_).Write([parts, name = std::u16string(name)](Node& root) {
+    WriteResult result = Apply(hive_, [parts, name = std::u16string(name)](Node& root) {
         Node* node = Walk(root, parts, false);
         return node && node->RemoveValue(name);
     });
@@ -859,7 +1053,7 @@ long Key::DeleteTree(std::u16string_view subkey) const {
     auto sub = SplitPath(subkey);
     if (sub.empty()) return kFileNotFound;
     parts.insert(parts.end(), sub.begin(), sub.end() - 1);
-    WriteResult result = FileOf(hive_).Write([parts, child = sub.back()](Node& root) {
+    WriteResult result = Apply(hive_, [parts, child = sub.back()](Node& root) {
         Node* parent = Walk(root, parts, false);
         return parent && parent->RemoveChild(child);
     });

@@ -4,10 +4,15 @@
 // file replaced under an exclusive lock), one inside at the group's end; a write that changes
 // nothing is not written. Reads see other processes' writes from the next instant of the clock. A hive file that cannot be parsed
 // is moved aside, never overwritten. A state folder that others could plant links in is not used:
-// it reads as empty and writes fail.
+// it reads as empty and writes fail; so is a hive file that is a link, belongs to another user or
+// is not a regular file. A hive larger than the reader takes (256 MiB) is never written, and one
+// found larger is moved aside whole. Every save that fails is returned and handed to the
+// save-failure handler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,14 +76,24 @@ public:
     WriteGroup(const WriteGroup&) = delete;
     WriteGroup& operator=(const WriteGroup&) = delete;
 };
-// Saves every grouped write now (as RegFlushKey); kSuccess, or the first failure.
+// Saves every grouped write now (as RegFlushKey); kSuccess, or the first failure. The end of a
+// group flushes the same way; its failure reaches the save-failure handler.
 long Flush();
+
+// Called once for every save that fails, with the file it failed on and the reason, on the
+// thread that saved and never from inside itself (a failure meanwhile goes to standard error).
+// Without a handler the failure is named on standard error.
+using SaveFailureHandler = std::function<void(const std::string& file, const std::string& reason)>;
+void SetSaveFailureHandler(SaveFailureHandler handler);
 
 // Hive file of a hive in the current state root.
 std::string HiveFilePath(Hive hive);
 // Forgets cached contents and access rules; the next access reads the files again (tests that
 // switch KWCONFIG_ROOT call it).
 void ResetForTests();
+// Lowers the largest hive file the store reads and writes (0: back to the real limit), so that
+// tests need not make files of hundreds of megabytes.
+void LimitHiveBytesForTests(size_t bytes);
 // How many times this process has saved the hive's file since the last reset.
 int SavesForTests(Hive hive);
 // Writes skip fsync; only for the fuzz target, which writes far too often to wait for the disk.

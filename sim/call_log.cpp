@@ -1,6 +1,7 @@
 #include "sim/call_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,17 @@ CallLog& Log() {
     return log;
 }
 
+// The lines hold key material: the log is the user's alone, whatever it was before, and never
+// written through a link planted at its name.
+int OpenLogFile(const std::string& path) {
+    int fd = OpenPrivateFile(path, O_WRONLY | O_APPEND);
+    if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The file stays open from the first line on; a new KWWLAN_LOG opens the new file.
 void AppendToFile(CallLog& log, const std::string& line) {
     const char* path = std::getenv("KWWLAN_LOG");
@@ -40,8 +52,7 @@ void AppendToFile(CallLog& log, const std::string& line) {
         if (log.fd >= 0) ::close(log.fd);
         log.fd = -1;
         log.filePath = wanted;
-        // The lines hold key material: a new log is the user's alone.
-        if (!wanted.empty()) log.fd = ::open(wanted.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (!wanted.empty()) log.fd = OpenLogFile(wanted);
     }
     if (log.fd >= 0) WriteAll(log.fd, line + "\n");
 }

@@ -4,6 +4,7 @@
 #include "platform/instance_lock.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/ui/message_box.h"
 #include "src/config/app_flags.h"
 #include "src/config/program_config.h"
 #include "src/app/program_title.h"
@@ -19,8 +20,18 @@
 namespace kw {
 
 namespace {
+
 constexpr char16_t kExitFlag[] = u"EXIT";
+
+// Every save that fails is told to the user, with the file and the cause.
+void ShowSaveFailure(const std::string& file, const std::string& reason) {
+    std::u16string text = GetText(u"MP_Settings_Save_Failed", u"The settings could not be saved") + u": " +
+                          FromUtf8(file) + u": " + FromUtf8(reason);
+    ui::ShowMessageBox(nullptr, text, GetText(kKeyDialogTitle, kDefaultDialogTitle), ui::MessageBoxButtons::Ok,
+                       ui::MessageBoxIcon::Error);
 }
+
+}  // namespace
 
 CKWConfigApp::CKWConfigApp(WindowFinder findWindow) : findWindow_(std::move(findWindow)) {}
 
@@ -37,6 +48,7 @@ void CKWConfigApp::ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 bool CKWConfigApp::StartUp(const std::vector<std::string>& args, const std::string& executablePath) {
+    reg::SetSaveFailureHandler(ShowSaveFailure);
     if (QueryWL_IsWindows2000() && IsAdmin()) NonAdminUserEnabler();
     ResetAdapterContext();
     SetStartHidden(true);

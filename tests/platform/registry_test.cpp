@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/support/test_env.h"
@@ -18,6 +23,41 @@
 namespace {
 
 using namespace kw::reg;
+
+// The copies set aside of the hive file of the current user.
+std::vector<std::string> AsideFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("HKCU.reg.corrupt.", 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+}
+
+// What a child process gives back when it had not ended in time (it is killed then).
+constexpr int kBlocked = -2;
+
+// Runs body in a child process with a registry of its own, its standard error going to
+// errorsFile when one is named. Its exit code, -1 when a signal ended it, or kBlocked.
+template <typename Body>
+int InChild(Body body, const std::string& errorsFile = "") {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (!errorsFile.empty()) {
+            int fd = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(100);
+        }
+        ResetForTests();
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (!kwtest::WaitInRealTime([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return kBlocked;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 class RegistryTest : public kwtest::IsolatedTest {};
 
@@ -303,6 +343,94 @@ TEST_F(RegistryFilesTest, StateRootThatIsAFileOrCannotBeMadeIsNamed) {
     }
 }
 
+// Another process replaces the hive again and again, a large version and a small one, while this
+// one only reads: every read finds one version whole, and nothing is set aside as broken.
+TEST_F(RegistryFilesTest, AReaderNeverSetsAsideAFileReplacedWhileItReads) {
+    {
+        WriteGroup group;
+        ASSERT_EQ(WriteString(Hive::CurrentUser, u"A", u"Version", u"large"), kSuccess);
+        for (uint32_t i = 0; i < 4000; ++i) WriteDword(Hive::CurrentUser, u"A\\Padding", kw::FormatW("p%u", i), i);
+    }
+    const std::string hive = HiveFilePath(Hive::CurrentUser);
+    const std::string large = outside_.Write("large", kwtest::ReadFileBytes(hive));
+    const std::string small = outside_.Write(
+        "small", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"Version\"=\"small\"\r\n");
+    const std::string next = outside_.File("next");
+    pid_t replacer = ::fork();
+    ASSERT_GE(replacer, 0);
+    if (replacer == 0) {
+        ::alarm(60);  // ends it should this process die before it does
+        for (;;) {
+            for (const std::string& version : {large, small}) {
+                if (::link(version.c_str(), next.c_str()) != 0 || ::rename(next.c_str(), hive.c_str()) != 0) ::_exit(1);
+            }
+        }
+    }
+    int wrong = 0;
+    for (int read = 0; read < 300; ++read) {
+        kw::clock::SleepMs(1);  // the next instant: the reader looks at the file again
+        auto version = ReadString(Hive::CurrentUser, u"A", u"Version");
+        wrong += version == u"large" || version == u"small" ? 0 : 1;
+    }
+    ::kill(replacer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(replacer, &status, 0), replacer);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the replacing process failed";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(AsideFiles(root_.path()), std::vector<std::string>{});
+}
+
+// A hive name taken by a link, another user's file or a pipe is refused as the state folder is:
+// named on standard error, read as empty, never written through, and nothing waits.
+TEST_F(RegistryFilesTest, AHiveThatIsNotOurOwnPlainFileIsRefused) {
+    const std::string hive = HiveFilePath(Hive::CurrentUser);
+    const std::string theirs = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"theirs\"\r\n";
+    constexpr uid_t kOtherUser = 65534;
+    struct Case {
+        const char* reason;
+        std::function<void()> plant;
+        std::string keepsTheirs;  // the file that must still hold their bytes
+    } cases[] = {
+        {"it is a symbolic link", [&] { ASSERT_EQ(::symlink(outside_.Write("theirs", theirs).c_str(), hive.c_str()), 0); },
+         outside_.File("theirs")},
+        {"it belongs to another user",
+         [&] {
+             root_.Write("HKCU.reg", theirs);
+             ASSERT_EQ(::chown(hive.c_str(), kOtherUser, kOtherUser), 0);
+         },
+         hive},
+        {"not a regular file", [&] { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(hive);
+        c.plant();
+        const std::string errors = outside_.File("errors");
+        int code = InChild(
+            [] {
+                if (ReadString(Hive::CurrentUser, u"A", u"v") != std::nullopt) ::_exit(1);
+                if (WriteString(Hive::CurrentUser, u"A", u"v", u"mine") == kSuccess) ::_exit(2);
+                if (ReadString(Hive::CurrentUser, u"A", u"v") != std::nullopt) ::_exit(3);
+            },
+            errors);
+        EXPECT_EQ(code, 0) << c.reason;
+        EXPECT_NE(kwtest::ReadFileBytes(errors).find("registry file " + hive + " cannot be used: " + c.reason),
+                  std::string::npos)
+            << kwtest::ReadFileBytes(errors);
+        if (!c.keepsTheirs.empty()) {
+            EXPECT_EQ(kwtest::ReadFileBytes(c.keepsTheirs), theirs) << c.reason;
+        }
+        EXPECT_EQ(AsideFiles(root_.path()), std::vector<std::string>{}) << c.reason;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(hive.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Once the name is free again the hive is ours as before.
+    std::filesystem::remove(hive);
+    ResetForTests();
+    ASSERT_EQ(WriteString(Hive::CurrentUser, u"A", u"v", u"mine"), kSuccess);
+    EXPECT_EQ(ReadString(Hive::CurrentUser, u"A", u"v"), u"mine");
+}
+
 }  // namespace
 
 namespace {
@@ -315,13 +443,7 @@ protected:
         std::ofstream(HiveFilePath(Hive::CurrentUser), std::ios::binary | std::ios::trunc) << text;
         ResetForTests();
     }
-    std::vector<std::string> AsideFiles() const {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(root_.path())) {
-            if (entry.path().filename().string().rfind("HKCU.reg.corrupt.", 0) == 0) found.push_back(entry.path());
-        }
-        return found;
-    }
+    std::vector<std::string> AsideFiles() const { return ::AsideFiles(root_.path()); }
 };
 
 // Everything the registry editor imports without complaint is read whole.
@@ -406,6 +528,7 @@ TEST_F(RegistryImportTest, BadLineIsDroppedNamedAndTheRestKept) {
         auto aside = AsideFiles();
         ASSERT_EQ(aside.size(), 1u) << bad;
         EXPECT_EQ(kwtest::ReadFileBytes(aside[0]), text);
+        EXPECT_NE(errors.find("the file as it was is kept as " + aside[0]), std::string::npos) << errors;
         // The next save leaves the bad line out; the following reader finds nothing to drop.
         ASSERT_EQ(WriteString(Hive::CurrentUser, u"A", u"Fresh", u"3"), kSuccess);
         ResetForTests();
@@ -431,22 +554,7 @@ TEST_F(RegistryImportTest, StringsEndingInNulsRoundTrip) {
 
 namespace {
 
-class RegistryGroupTest : public kwtest::IsolatedTest {
-protected:
-    // Runs body in a child process with a registry of its own; its exit code.
-    template <typename Body>
-    static int InChild(Body body) {
-        pid_t child = ::fork();
-        if (child == 0) {
-            ResetForTests();
-            body();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
+class RegistryGroupTest : public kwtest::IsolatedTest {};
 
 TEST_F(RegistryGroupTest, AWriteThatChangesNothingIsNotSaved) {
     ASSERT_EQ(WriteString(Hive::CurrentUser, u"A", u"Name", u"same"), kSuccess);
@@ -526,6 +634,94 @@ TEST_F(RegistryGroupTest, AWriteTheDiskCannotTakeFailsAndKeepsTheFile) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(kwtest::ReadFileBytes(HiveFilePath(Hive::CurrentUser)), before);
+}
+
+// What the writer writes, the reader reads whole: a hive that would outgrow the reader's limit is
+// not saved (the write fails, the file keeps what it had), and a file already over the limit is
+// kept aside whole, never cut.
+TEST_F(RegistryGroupTest, AHiveOverTheReadersLimitIsNeitherSavedNorCut) {
+    constexpr size_t kLimit = 16 << 10;
+    LimitHiveBytesForTests(kLimit);
+    struct RealLimitAtTheEnd {
+        ~RealLimitAtTheEnd() { LimitHiveBytesForTests(0); }
+    } realLimitAtTheEnd;
+    const std::string hive = HiveFilePath(Hive::CurrentUser);
+    const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+    ASSERT_EQ(WriteString(Hive::CurrentUser, u"Big", u"Kept", u"yes"), kSuccess);
+    const std::string before = kwtest::ReadFileBytes(hive);
+    const std::u16string half(kLimit / 2, u'x');  // two bytes a character in the file
+    EXPECT_EQ(WriteString(Hive::CurrentUser, u"Big", u"Large", half), kAccessDenied);
+    {
+        WriteGroup group;
+        EXPECT_EQ(WriteString(Hive::CurrentUser, u"Big", u"Grouped", half), kSuccess);
+        EXPECT_EQ(Flush(), kAccessDenied);
+    }
+    EXPECT_TRUE(kwtest::ReadFileBytes(hive) == before) << "the file changed";
+    EXPECT_EQ(ReadString(Hive::CurrentUser, u"Big", u"Kept"), u"yes");
+    EXPECT_EQ(ReadString(Hive::CurrentUser, u"Big", u"Grouped"), std::nullopt);
+
+    // A short hand edit whose keys nest so deep that written out, every parent on a line of its
+    // own, it would outgrow the limit: it is read, and left as it is.
+    std::u16string deep = u"Big";
+    for (int i = 0; i < 150; ++i) deep += u"\\k";
+    const std::string edit = header + "[HKEY_CURRENT_USER\\" + kw::ToUtf8(deep) + "]\r\n\"Deep\"=\"1\"\r\n";
+    ASSERT_LT(edit.size(), kLimit / 8);
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << edit;
+    ResetForTests();
+    EXPECT_EQ(ReadString(Hive::CurrentUser, deep, u"Deep"), u"1");
+    EXPECT_EQ(WriteString(Hive::CurrentUser, u"Big", u"After", u"1"), kAccessDenied);
+    EXPECT_TRUE(kwtest::ReadFileBytes(hive) == edit) << "the hand edit was written over";
+    EXPECT_EQ(ReadString(Hive::CurrentUser, deep, u"Deep"), u"1");
+
+    std::string over = header + "[HKEY_CURRENT_USER\\Big]\r\n";
+    for (int i = 0; over.size() <= kLimit; ++i) over += "\"v" + std::to_string(i) + "\"=\"" + std::string(64, 'y') + "\"\r\n";
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << over;
+    ResetForTests();
+    EXPECT_EQ(ReadString(Hive::CurrentUser, u"Big", u"v0"), std::nullopt);
+    auto aside = AsideFiles(root_.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(kwtest::ReadFileBytes(aside[0]) == over) << "the copy set aside is not the file as it was";
+    ASSERT_EQ(WriteString(Hive::CurrentUser, u"Big", u"Fresh", u"1"), kSuccess);
+    EXPECT_EQ(ReadString(Hive::CurrentUser, u"Big", u"Fresh"), u"1");
+}
+
+// A save that fails is returned (a grouped write's by Flush and handed on at the group's end) and
+// given to the program once, with the file and the reason; never from inside its own handler.
+TEST_F(RegistryGroupTest, AFailedSaveIsReturnedAndHandedToTheProgramOnce) {
+    const std::string lock = HiveFilePath(Hive::CurrentUser) + ".lock";
+    ASSERT_EQ(WriteString(Hive::CurrentUser, u"A", u"v", u"old"), kSuccess);
+    kwtest::TempDir outside;
+    ASSERT_EQ(::unlink(lock.c_str()), 0);
+    ASSERT_EQ(::symlink(outside.Write("victim", "x").c_str(), lock.c_str()), 0);
+    std::vector<std::string> reports;
+    struct NoHandlerAtTheEnd {
+        ~NoHandlerAtTheEnd() { SetSaveFailureHandler(nullptr); }
+    } noHandlerAtTheEnd;
+    SetSaveFailureHandler([&reports](const std::string& file, const std::string& reason) {
+        reports.push_back(file + ": " + reason);
+        // A message box saves before it waits; a failure in here is not handed back.
+        WriteString(Hive::CurrentUser, u"A", u"v", u"from the handler");
+        Flush();
+    });
+    const std::string expected = lock + ": " + std::strerror(ELOOP);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WriteString(Hive::CurrentUser, u"A", u"v", u"new"), kAccessDenied);
+    EXPECT_EQ(reports, std::vector<std::string>{expected});
+    {
+        WriteGroup group;
+        EXPECT_EQ(WriteString(Hive::CurrentUser, u"A", u"v", u"grouped"), kSuccess);
+        EXPECT_EQ(Flush(), kAccessDenied);
+        EXPECT_EQ(reports.size(), 2u);
+        EXPECT_EQ(WriteString(Hive::CurrentUser, u"A", u"v", u"at the end"), kSuccess);
+    }
+    EXPECT_EQ(reports, std::vector<std::string>(3, expected));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    size_t named = 0;
+    for (size_t at = errors.find(expected); at != std::string::npos; at = errors.find(expected, at + 1)) ++named;
+    EXPECT_EQ(named, 3u) << errors;  // the handler's own three failed writes
+    ASSERT_EQ(::unlink(lock.c_str()), 0);
+    ResetForTests();
+    EXPECT_EQ(ReadString(Hive::CurrentUser, u"A", u"v"), u"old");
 }
 
 TEST_F(RegistryGroupTest, AProcessKilledInsideAGroupLosesOnlyThatGroup) {

@@ -1,5 +1,6 @@
 // The call log's line format, in memory and in the KWWLAN_LOG file.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -58,6 +59,37 @@ TEST_F(SimCallLogTest, FileNamedByTheEnvironmentGetsTheSameLines) {
     EXPECT_EQ(kw::sim::CallLog().size(), 3u);
     kw::sim::ClearCallLog();
     EXPECT_TRUE(kw::sim::CallLog().empty());
+}
+
+// A log that was there before, readable by others, is made private before the pass phrase lands in it.
+TEST_F(SimCallLogTest, AnExistingLogFileIsMadePrivate) {
+    kwtest::TempDir folder;
+    std::string path = folder.Write("calls.log", "earlier\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ::setenv("KWWLAN_LOG", path.c_str(), 1);
+    uint8_t key[32];
+    const uint8_t ssid[] = {'H', 'o', 'm', 'e'};
+    Get_PSK_Key_32byte("secret phrase", ssid, 4, 1, key, 32);
+    ::unsetenv("KWWLAN_LOG");
+    QueryWL_PSMode(&g_ctx);  // closes the file
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string text = kwtest::ReadFileBytes(path);
+    EXPECT_EQ(text.rfind("earlier\nGet_PSK_Key_32byte(\"secret phrase\"", 0), 0u) << text;
+
+    // A link planted at the name is not written through, nor is its target's mode changed.
+    std::string target = folder.Write("target", "theirs");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    std::string link = folder.File("linked.log");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ::setenv("KWWLAN_LOG", link.c_str(), 1);
+    Get_PSK_Key_32byte("secret phrase", ssid, 4, 1, key, 32);
+    ::unsetenv("KWWLAN_LOG");
+    QueryWL_PSMode(&g_ctx);
+    EXPECT_EQ(kwtest::ReadFileBytes(target), "theirs");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 }  // namespace

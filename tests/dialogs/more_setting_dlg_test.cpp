@@ -54,13 +54,15 @@ protected:
         kw::Language().Load("", u"LANGUAGES");
         SimTest::TearDown();
     }
-    void UseDualBand() {
+    // A world of its own, the configured band (0 2.4 GHz, 1 5 GHz, 2 dual band), the adapter
+    // opened and its settings restored as at start.
+    void UseWorld(const std::string& world, int wirelessMode) {
         kw::sim::Reset();
-        ASSERT_TRUE(kw::sim::LoadWorldText(kDualBandWorld));
+        ASSERT_TRUE(kw::sim::LoadWorldText(world));
         kw::ProgramConfig config;
         config.wpaMode = 1;
         config.wpa2Mode = 1;
-        config.wirelessMode = 2;  // dual band
+        config.wirelessMode = wirelessMode;
         InstallConfig(config);
         kw::ResetAdapterContext();
         OpenAdapter();
@@ -68,6 +70,7 @@ protected:
         kw::StopAuthentication();
         kw::sim::ClearCallLog();
     }
+    void UseDualBand() { UseWorld(kDualBandWorld, 2); }
     void RunDialog() {
         kw::CMoreSettingDlg dialog;
         dialog.SetParentDialogId(kw::kDialogIdMain);
@@ -77,6 +80,22 @@ protected:
         user.Run([this, probe](CDialog& d) { trace.push_back(probe(d)); });
     }
     static std::string Field(CDialog& d, int id) { return kw::ToUtf8(d.ItemText(id)); }
+    // The entries of a list joined with "|", the selected one in brackets.
+    static std::string Entries(CDialog& d, int id) {
+        const kw::ui::CComboBox& combo = d.Combo(id);
+        std::string line;
+        for (int i = 0; i < combo.Count(); ++i) {
+            std::string entry = kw::ToUtf8(combo.ItemText(i));
+            line += (i ? "|" : "") + (i == combo.CurSel() ? "[" + entry + "]" : entry);
+        }
+        return line;
+    }
+    // The rate sets Apply gave the driver, as the call log shows their bytes.
+    static std::vector<std::string> RatesSent() {
+        std::vector<std::string> sets;
+        for (const auto& line : Calls("SetWL_DesiredRate([")) sets.push_back(line.substr(19, line.find(']') - 19));
+        return sets;
+    }
     // The setters Apply called, names only, from the network type on.
     static std::vector<std::string> Setters() {
         std::vector<std::string> names;
@@ -186,6 +205,51 @@ TEST_F(MoreSettingDlgTest, ApplySendsEveryValueThroughItsApplierInOrder) {
         kw::StopAuthentication();
         trace.clear();
     }
+}
+
+// A WPA-PSK / TKIP profile loaded while the dialog shows Ad-Hoc: the lists become those of
+// Infrastructure with the profile's values chosen, and Apply stores them unchanged.
+TEST_F(MoreSettingDlgTest, LoadingAProfileOfAnotherNetworkTypeRebuildsItsLists) {
+    kw::WriteSettingText(0, u"NetworkType", u"1");
+    kw::WriteSettingText(0, u"AuthenticationMode", u"4");
+    kw::WriteSettingText(0, u"WEPStatus", u"4");
+    kw::WriteSettingText(0, u"SSID", u"HomeWPA");
+    auto lists = [](CDialog& d) { return Field(d, kNetworkType) + " / " + Entries(d, kAuthentication) + " / " + Entries(d, kEncryption); };
+    user.Type(kProfileName, u"Home").Click(kSaveProfile);
+    user.Click(kChangeApply).Select(kNetworkType, 0).Select(kAuthentication, 0).Select(kEncryption, 1).Click(kChangeApply);
+    Probe(lists);
+    user.Type(kProfileName, u"Home").Click(kLoadProfile);
+    Probe(lists);
+    user.Click(kChangeApply).Click(kChangeApply);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("Ad-Hoc / [Open System]|Shared Key|Auto Switch / Enable|[Disable]",
+                                   "Infrastructure / Open System|Shared Key|Auto Switch|WPA|[WPA-PSK]|WPA2|WPA2-PSK / "
+                                   "Disable|WEP|[TKIP]|AES"));
+    EXPECT_EQ(Stored(u"NetworkType"), u"1");
+    EXPECT_EQ(Stored(u"AuthenticationMode"), u"4");
+    EXPECT_EQ(Stored(u"WEPStatus"), u"4");
+}
+
+// Ad hoc on 5 GHz with a dual-band adapter: the dialog opens again on the 5 GHz channels and
+// rates, and Apply without an edit gives the driver what is stored.
+TEST_F(MoreSettingDlgTest, DualBandAdHocOn5GHzReopensWithItsListsAndAppliesThemUnchanged) {
+    UseDualBand();
+    user.Click(kChangeApply).Select(kNetworkType, 0).Select(kWirelessMode, 1).Select(kChannel, 2).Click(kChangeApply);
+    RunDialog();
+    ASSERT_EQ(Stored(u"Channel"), u"44");
+    auto lists = [](CDialog& d) { return Field(d, kWirelessMode) + " / " + Entries(d, kChannel) + " / " + Entries(d, kTxRate); };
+    Probe(lists);
+    user.Click(kChangeApply);
+    user.Run([](CDialog&) { kw::sim::ClearCallLog(); });
+    user.Click(kChangeApply);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("5 GHz (802.11a) / 36|40|[44]|48 / [Auto]|6 Mbps|9 Mbps|12 Mbps|18 Mbps|24 Mbps|36 Mbps|48 "
+                                   "Mbps|54 Mbps"));
+    EXPECT_TRUE(Called("SetWL_802_11_NetworkTypeInUse(2) = 0"));
+    EXPECT_TRUE(Called("SetWL_Channel(44) = 0"));
+    EXPECT_THAT(RatesSent(), ElementsAre("0C 12 18 24 30 48 60 6C 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(Stored(u"WirelessMode"), u"2");
+    EXPECT_EQ(Stored(u"Channel"), u"44");
 }
 
 TEST_F(MoreSettingDlgTest, AFixedRateIsStoredAndAThrowAwayNameGoesFirst) {

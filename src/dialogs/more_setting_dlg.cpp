@@ -499,7 +499,12 @@ void CMoreSettingDlg::ApplyRate() {
         std::copy(rates_.begin(), rates_.end(), desired);
     }
     WriteSettingNumber(kModeStation, key::kStaTxRate, fixedRate);
-    ApplyDesiredRates(Adapter(), desired);
+    // An empty set would leave the adapter no rate to send at.
+    if (desired[0] == 0) {
+        ApplySupportedRates(Adapter());
+    } else {
+        ApplyDesiredRates(Adapter(), desired);
+    }
 }
 
 void CMoreSettingDlg::RestartAuthentication() {

@@ -207,6 +207,73 @@ TEST_F(MoreSettingDlgTest, ApplySendsEveryValueThroughItsApplierInOrder) {
     }
 }
 
+const char kRateWorld[] = R"([Adapter1]
+DeviceName=\DEVICE\{5A1C7100-3E2B-4D61-9A07-6B5771000001}
+Description=Talvo KW7100
+InstanceKey=0007
+BandCode=%d
+MAC=02 6B 57 71 00 01
+SupportedRates=82 84 8B 96 0C 12 18 24 30 48 60 6C
+AdhocMode=%d
+%s
+)";
+
+// The rate list follows the band, the network type and the ad hoc mode; "Auto" sends the whole
+// list, and a list the driver cannot give leaves the driver its own rates.
+TEST_F(MoreSettingDlgTest, RateListByBandNetworkTypeAndAdHocModeAndTheSetAutoSends) {
+    const std::string cck = "1 Mbps|2 Mbps|5.5 Mbps|11 Mbps";
+    const std::string ofdm = "6 Mbps|9 Mbps|12 Mbps|18 Mbps|24 Mbps|36 Mbps|48 Mbps|54 Mbps";
+    const std::string cckBytes = "02 04 0B 16", ofdmBytes = "0C 12 18 24 30 48 60 6C";
+    const std::string zero4 = " 00 00 00 00", zero8 = zero4 + zero4, zero12 = zero8 + zero4;
+    struct Case {
+        const char* name;
+        int bandCode;      // of the world: 3 2.4 GHz, 2 5 GHz, 4 dual band
+        int wirelessMode;  // configured
+        const char16_t* networkType;
+        const char16_t* storedBand;  // dual band: "WirelessMode" 2 (5 GHz) or 3
+        int adhocMode;
+        const char* driver;  // more of the adapter's section
+        std::string entries;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"2.4 GHz infrastructure", 3, 0, u"1", u"3", 0, "", "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"2.4 GHz ad hoc 802.11b only", 3, 0, u"0", u"3", 0, "", "[Auto]|" + cck, {cckBytes + zero12}},
+        {"2.4 GHz ad hoc all rates", 3, 0, u"0", u"3", 1, "", "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"2.4 GHz ad hoc OFDM only", 3, 0, u"0", u"3", 2, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"2.4 GHz pseudo IBSS", 3, 0, u"3", u"3", 0, "", "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"5 GHz infrastructure", 2, 1, u"1", u"2", 1, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"5 GHz ad hoc 802.11b only", 2, 1, u"0", u"2", 0, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"dual band ad hoc on 5 GHz", 4, 2, u"0", u"2", 0, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"dual band ad hoc on 2.4 GHz", 4, 2, u"0", u"3", 0, "", "[Auto]|" + cck, {cckBytes + zero12}},
+        // The restore stored the supported rates, whose flagged bytes leave 54 Mbps the one match.
+        {"the list for the user first", 3, 0, u"1", u"3", 1, "UISupportTxRate=96 0B 6C", "Auto|11 Mbps|5.5 Mbps|[54 Mbps]",
+         {"16 0B 6C" + zero12 + " 00"}},
+        {"supported rates when that list is refused", 3, 0, u"1", u"3", 1, "Refuse=QueryWL_UISupportTxRate",
+         "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"a list without rates", 3, 0, u"1", u"3", 1, "UISupportTxRate=00", "[Auto]",
+         {"82 84 8B 96 " + ofdmBytes + zero4}},
+        {"no rates readable", 3, 0, u"1", u"3", 1, "Refuse=QueryWL_UISupportTxRate QueryWL_SupportedRate", "[Auto]", {}},
+    };
+    for (const Case& c : cases) {
+        kw::WriteSettingText(0, u"NetworkType", c.networkType);
+        kw::WriteSettingText(0, u"WirelessMode", c.storedBand);
+        kw::WriteSettingText(0, u"DesiredRate", u"");
+        UseWorld(kw::Format(kRateWorld, c.bandCode, c.adhocMode, c.driver), c.wirelessMode);
+        Probe([](CDialog& d) { return Entries(d, kTxRate); });
+        user.Click(kChangeApply).Select(kTxRate, 0);
+        user.Run([](CDialog&) { kw::sim::ClearCallLog(); });
+        user.Click(kChangeApply);
+        RunDialog();
+        EXPECT_THAT(trace, ElementsAre(c.entries)) << c.name;
+        EXPECT_EQ(RatesSent(), c.sent) << c.name;
+        EXPECT_EQ(kw::ToUtf8(Stored(u"DesiredRate")), c.sent.empty() ? "" : c.sent[0]) << c.name;
+        EXPECT_EQ(Stored(u"STATxRate"), u"0") << c.name;
+        EXPECT_THAT(user.Errors(), ::testing::IsEmpty()) << c.name;
+        trace.clear();
+    }
+}
+
 // A WPA-PSK / TKIP profile loaded while the dialog shows Ad-Hoc: the lists become those of
 // Infrastructure with the profile's values chosen, and Apply stores them unchanged.
 TEST_F(MoreSettingDlgTest, LoadingAProfileOfAnotherNetworkTypeRebuildsItsLists) {

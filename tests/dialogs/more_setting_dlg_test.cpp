@@ -274,6 +274,111 @@ TEST_F(MoreSettingDlgTest, RateListByBandNetworkTypeAndAdHocModeAndTheSetAutoSen
     }
 }
 
+// One stored rate the list knows picks it; two or more known, or none, pick "Auto".
+TEST_F(MoreSettingDlgTest, StoredRateSetSelectsOneRateOrAuto) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"16 00 00", "11 Mbps"}, {u"0B 16", "Auto"},      {u"02 04 0B", "Auto"}, {u"6C 07", "54 Mbps"},
+        {u"07 6C", "54 Mbps"},    {u"07", "Auto"},         {u"", "Auto"},         {u"00 16", "Auto"},
+    };
+    for (const auto& [stored, shown] : cases) {
+        kw::WriteSettingText(0, u"DesiredRate", stored);
+        Probe([](CDialog& d) { return Field(d, kTxRate); });
+        RunDialog();
+        EXPECT_THAT(trace, ElementsAre(shown)) << kw::ToUtf8(stored);
+        trace.clear();
+    }
+}
+
+// The lists offer what the configuration and the network type allow, and a change of network
+// type picks the stored encryption in the list of the new type.
+TEST_F(MoreSettingDlgTest, SecurityListsByWpaModeAndNetworkType) {
+    struct Case {
+        int wpaMode;
+        int wpa2Mode;
+        const char16_t* networkType;
+        const char16_t* authentication;
+        const char16_t* encryption;
+        std::string shown;  // authentication entries and encryption entries
+    };
+    const Case cases[] = {
+        {0, 0, u"1", u"1", u"0", "Open System|[Shared Key]|Auto Switch / [Enable]|Disable"},
+        {0, 1, u"1", u"2", u"1", "Open System|Shared Key|[Auto Switch] / Enable|[Disable]"},
+        {1, 0, u"1", u"4", u"4", "Open System|Shared Key|Auto Switch|WPA|[WPA-PSK] / Disable|WEP|[TKIP]|AES"},
+        {1, 0, u"1", u"7", u"0", "Open System|Shared Key|Auto Switch|WPA|WPA-PSK / Disable|[WEP]|TKIP|AES"},
+        {1, 1, u"1", u"7", u"6", "Open System|Shared Key|Auto Switch|WPA|WPA-PSK|WPA2|[WPA2-PSK] / Disable|WEP|TKIP|[AES]"},
+        {1, 1, u"3", u"6", u"1", "Open System|Shared Key|Auto Switch|WPA|WPA-PSK|[WPA2]|WPA2-PSK / [Disable]|WEP|TKIP|AES"},
+        {1, 1, u"0", u"0", u"0", "[Open System]|Shared Key|Auto Switch / [Enable]|Disable"},
+    };
+    for (const Case& c : cases) {
+        kw::ProgramConfig config;
+        config.wpaMode = c.wpaMode;
+        config.wpa2Mode = c.wpa2Mode;
+        InstallConfig(config);
+        kw::WriteSettingText(0, u"NetworkType", c.networkType);
+        kw::WriteSettingText(0, u"AuthenticationMode", c.authentication);
+        kw::WriteSettingText(0, u"WEPStatus", c.encryption);
+        Probe([](CDialog& d) { return Entries(d, kAuthentication) + " / " + Entries(d, kEncryption); });
+        RunDialog();
+        EXPECT_THAT(trace, ElementsAre(c.shown)) << c.wpaMode << c.wpa2Mode << " " << kw::ToUtf8(c.networkType);
+        trace.clear();
+    }
+
+    // WEP on, then TKIP, through the network types: each list shows the stored state as it can.
+    InstallConfig([] {
+        kw::ProgramConfig config;
+        config.wpaMode = 1;
+        config.wpa2Mode = 1;
+        return config;
+    }());
+    kw::WriteSettingText(0, u"NetworkType", u"1");
+    kw::WriteSettingText(0, u"AuthenticationMode", u"7");
+    auto encryption = [](CDialog& d) { return Entries(d, kEncryption) + " / " + Field(d, kAuthentication); };
+    for (const char16_t* status : {u"0", u"4", u""}) {
+        kw::WriteSettingText(0, u"WEPStatus", status);
+        user.Click(kChangeApply).Select(kNetworkType, 0);
+        Probe(encryption);
+        user.Select(kNetworkType, 2);
+        Probe(encryption);
+        RunDialog();
+    }
+    EXPECT_THAT(trace, ElementsAre("[Enable]|Disable / Auto Switch", "Disable|[WEP]|TKIP|AES / WPA2-PSK",
+                                   "Enable|[Disable] / Auto Switch", "Disable|WEP|[TKIP]|AES / WPA2-PSK",
+                                   "Enable|[Disable] / Auto Switch", "Disable|[WEP]|TKIP|AES / WPA2-PSK"));
+}
+
+// Open or automatic authentication with WEP whose keys come from 802.1X: Apply sets open
+// authentication in the driver alone and starts authentication.
+TEST_F(MoreSettingDlgTest, ApplyStartsAuthenticationForWepKeysFrom8021x) {
+    struct Case {
+        int authentication;  // list positions
+        int encryption;
+        const char16_t* rc4Wep;
+        bool started;
+    };
+    const Case cases[] = {
+        {0, 1, u"1", true}, {2, 1, u"1", true}, {1, 1, u"1", false}, {0, 0, u"1", false}, {2, 1, u"0", false}, {3, 1, u"1", true},
+    };
+    for (const Case& c : cases) {
+        kw::WriteSettingText(0, u"NetworkType", u"1");
+        kw::WriteSettingText(0, u"Dot1xRC4WEP", c.rc4Wep);
+        bool started = false;
+        user.Click(kChangeApply).Select(kAuthentication, c.authentication).Select(kEncryption, c.encryption);
+        user.Run([](CDialog&) { kw::sim::ClearCallLog(); });
+        user.Click(kChangeApply);
+        user.Run([&started](CDialog&) { started = kw::AuthenticationWanted(); });
+        RunDialog();
+        std::string label = kw::Format("authentication %d encryption %d RC4 %s", c.authentication, c.encryption,
+                                       kw::ToUtf8(c.rc4Wep).c_str());
+        EXPECT_EQ(started, c.started) << label;
+        std::vector<std::string> modes = Calls("SetWL_AuthenticationMode(");
+        // The applier's own call first; the bare open mode only for 802.1X WEP keys.
+        bool bareOpen = modes.size() == 2 && modes[1] == "SetWL_AuthenticationMode(0) = 0";
+        EXPECT_EQ(bareOpen, c.started && c.authentication != 3) << label;
+        EXPECT_EQ(kw::ToUtf8(Stored(u"AuthenticationMode")), kw::Format("%d", c.authentication)) << label;
+        kw::StopAuthentication();
+    }
+}
+
 // A WPA-PSK / TKIP profile loaded while the dialog shows Ad-Hoc: the lists become those of
 // Infrastructure with the profile's values chosen, and Apply stores them unchanged.
 TEST_F(MoreSettingDlgTest, LoadingAProfileOfAnotherNetworkTypeRebuildsItsLists) {

@@ -215,6 +215,8 @@ const std::string kQuestionWep = "messagebox: \"Use Previous WEP Setting\" \"You
 const std::string kQuestionWpa2 = "messagebox: \"Use Previous WPA2 Setting\" \"You have selected to connect to the WPA2 encryption "
                                   "network.\\nDo you want to use the previous WPA2 setting?\\n\" [yes/no] -> ";
 const std::string kConnected = "1195 label \"Connected to Access Point.\"";
+// Joining HomeWPA2 with its pass phrase typed into the WPA dialog.
+const std::string kJoinHomeWpa2Typed = "answer no\ndblclick 1243 3\nclick 1510\ntype 1521 correct horse battery\nclick 1510\nclose\n";
 const std::string kKeyInstalled = "WriteOid(0xFF12FF1D";
 
 // Open, WEP (key typed into the WEP key dialog), WPA2-PSK (pass phrase typed into the WPA dialog)
@@ -239,13 +241,7 @@ tick 2
 get 1190
 get 1192
 get 1195
-answer no
-dblclick 1243 3
-click 1510
-type 1521 correct horse battery
-click 1510
-close
-tick 3
+)" + kJoinHomeWpa2Typed + R"(tick 3
 get 1190
 get 1192
 get 1195
@@ -301,37 +297,11 @@ get 1195
 // Joining a pre-shared key network and an 802.1X one in turn: each dialog stores only what it
 // lets the user edit, so "use the previous setting" brings keys on every later join.
 TEST_F(ConsoleTranscriptTest, PassPhraseAndAccountBothSurviveJoiningTheOtherNetwork) {
-    auto lines = RunProgram(R"(tick 6
-answer no
-dblclick 1243 3
-click 1510
-type 1521 correct horse battery
-click 1510
-close
-tick 3
-answer no
-dblclick 1243 5
-click 1510
-select 1520 1
-type 1281 alice
-type 1027 Wonderland1
-click 1510
-close
-tick 3
-answer yes
-dblclick 1243 3
-tick 3
-answer no
-dblclick 1243 3
-click 1510
-type 1521 correct horse battery
-click 1510
-close
-tick 3
-answer yes
-dblclick 1243 5
-tick 3
-)");
+    const std::string joinCorpNetTyped = "answer no\ndblclick 1243 5\nclick 1510\nselect 1520 1\ntype 1281 alice\n"
+                                         "type 1027 Wonderland1\nclick 1510\nclose\ntick 3\n";
+    auto lines = RunProgram("tick 6\n" + kJoinHomeWpa2Typed + "tick 3\n" + joinCorpNetTyped +
+                            "answer yes\ndblclick 1243 3\ntick 3\n" + kJoinHomeWpa2Typed + "tick 3\n" +
+                            "answer yes\ndblclick 1243 5\ntick 3\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(errors, "");
     // The keys each join installed, the joins told apart by the access point they set.

@@ -17,6 +17,18 @@ using namespace kw::wpadlg;
 using kw::ui::CDialog;
 using ::testing::ElementsAre;
 
+// Settings saved by an earlier Apply.
+const std::pair<const char16_t*, const char16_t*> kSaved[] = {
+    {u"Dot1xPassphrase", u"correct horse battery"},
+    {u"Dot1xPassphraseFormat", u"0"},
+    {u"Dot1xUsername", u"alice"},
+    {u"Dot1xPassword", u"Wonderland1"},
+    {u"Dot1xPhase2Auth", u"MSCHAPv2"},
+    {u"Dot1xCertSubject", u"Carol Example"},  // no longer in the user's store
+    {u"Dot1xCertIssuer", u"Talvo Test Root CA"},
+    {u"Dot1xValidateServerCertificate", u"1"},
+};
+
 class WpaSettingDlgTest : public SimTest {
 protected:
     void SetUp() override {
@@ -32,6 +44,11 @@ protected:
         user.Run([this, probe](CDialog& d) { trace.push_back(probe(d)); });
     }
     // The enabled fields, in the order of the dialog.
+    static void StoreSaved(const char16_t* authMode, const char16_t* protocol) {
+        kw::WriteSettingText(0, u"AuthenticationMode", authMode);
+        kw::WriteSettingText(0, u"Dot1xProtocol", protocol);
+        for (const auto& [name, value] : kSaved) kw::WriteSettingText(0, name, value);
+    }
     static std::string EnabledFields(CDialog& d) {
         std::string list;
         for (int id : {kProtocolCombo, kPhase2Combo, kUserEdit, kPasswordEdit, kValidateCheck, kPassphraseEdit, kFormatAscii,
@@ -146,16 +163,6 @@ TEST_F(WpaSettingDlgTest, TlsApplyStoresTheCertificateAndDefaultsForEmptyFields)
 // certificate when the store lost it, and an opener's table disables fields. Apply keeps the
 // stored value of every field the user could not edit or left alone.
 TEST_F(WpaSettingDlgTest, ApplyKeepsTheFieldsTheUserCouldNotEditOrLeftAlone) {
-    const std::pair<const char16_t*, const char16_t*> kSaved[] = {
-        {u"Dot1xPassphrase", u"correct horse battery"},
-        {u"Dot1xPassphraseFormat", u"0"},
-        {u"Dot1xUsername", u"alice"},
-        {u"Dot1xPassword", u"Wonderland1"},
-        {u"Dot1xPhase2Auth", u"MSCHAPv2"},
-        {u"Dot1xCertSubject", u"Carol Example"},  // no longer in the user's store
-        {u"Dot1xCertIssuer", u"Talvo Test Root CA"},
-        {u"Dot1xValidateServerCertificate", u"1"},
-    };
     struct Case {
         int parentId;
         const char16_t* authMode;
@@ -171,9 +178,7 @@ TEST_F(WpaSettingDlgTest, ApplyKeepsTheFieldsTheUserCouldNotEditOrLeftAlone) {
         {0, u"2", u"1"},  // a mode without 802.1X or a pre-shared key: nothing enabled
     };
     for (const Case& c : cases) {
-        kw::WriteSettingText(0, u"AuthenticationMode", c.authMode);
-        kw::WriteSettingText(0, u"Dot1xProtocol", c.protocol);
-        for (const auto& [name, value] : kSaved) kw::WriteSettingText(0, name, value);
+        StoreSaved(c.authMode, c.protocol);
         user.Click(kChangeApply).Click(kChangeApply);
         RunDialog(c.parentId);
         std::string label = kw::Format("opener %d mode %s protocol %s", c.parentId, kw::ToUtf8(c.authMode).c_str(),
@@ -187,11 +192,7 @@ TEST_F(WpaSettingDlgTest, ApplyKeepsTheFieldsTheUserCouldNotEditOrLeftAlone) {
 
 // What the user typed, or cleared on purpose, is stored; a cleared password is the default one.
 TEST_F(WpaSettingDlgTest, ApplyStoresWhatTheUserTypedOrCleared) {
-    kw::WriteSettingText(0, u"AuthenticationMode", u"4");
-    kw::WriteSettingText(0, u"Dot1xProtocol", u"1");
-    kw::WriteSettingText(0, u"Dot1xPassphrase", u"correct horse battery");
-    kw::WriteSettingText(0, u"Dot1xPassword", u"Wonderland1");
-    kw::WriteSettingText(0, u"Dot1xPhase2Auth", u"MSCHAPv2");
+    StoreSaved(u"4", u"1");
     auto stored = [](CDialog&) { return kw::ToUtf8(Stored(u"Dot1xPassphrase")) + "|" + kw::ToUtf8(Stored(u"Dot1xPassword")); };
     user.Click(kChangeApply).Type(kPassphraseEdit, u"x").Type(kPassphraseEdit, u"").Type(kPasswordEdit, u"x").Type(kPasswordEdit, u"");
     user.Click(kChangeApply);

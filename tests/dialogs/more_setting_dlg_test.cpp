@@ -323,7 +323,8 @@ TEST_F(MoreSettingDlgTest, SecurityListsByWpaModeAndNetworkType) {
         trace.clear();
     }
 
-    // WEP on, then TKIP, through the network types: each list shows the stored state as it can.
+    // WEP on, TKIP and nothing stored, through the network types: each list shows the stored
+    // state as it can.
     InstallConfig([] {
         kw::ProgramConfig config;
         config.wpaMode = 1;
@@ -331,10 +332,11 @@ TEST_F(MoreSettingDlgTest, SecurityListsByWpaModeAndNetworkType) {
         return config;
     }());
     kw::WriteSettingText(0, u"NetworkType", u"1");
-    kw::WriteSettingText(0, u"AuthenticationMode", u"7");
     auto encryption = [](CDialog& d) { return Entries(d, kEncryption) + " / " + Field(d, kAuthentication); };
-    for (const char16_t* status : {u"0", u"4", u""}) {
+    const std::pair<const char16_t*, const char16_t*> stored[] = {{u"0", u"7"}, {u"4", u"0"}, {u"", u"2"}};
+    for (const auto& [status, authentication] : stored) {
         kw::WriteSettingText(0, u"WEPStatus", status);
+        kw::WriteSettingText(0, u"AuthenticationMode", authentication);
         user.Click(kChangeApply).Select(kNetworkType, 0);
         Probe(encryption);
         user.Select(kNetworkType, 2);
@@ -342,8 +344,20 @@ TEST_F(MoreSettingDlgTest, SecurityListsByWpaModeAndNetworkType) {
         RunDialog();
     }
     EXPECT_THAT(trace, ElementsAre("[Enable]|Disable / Auto Switch", "Disable|[WEP]|TKIP|AES / WPA2-PSK",
-                                   "Enable|[Disable] / Auto Switch", "Disable|WEP|[TKIP]|AES / WPA2-PSK",
-                                   "Enable|[Disable] / Auto Switch", "Disable|[WEP]|TKIP|AES / WPA2-PSK"));
+                                   "Enable|[Disable] / Open System", "Disable|WEP|[TKIP]|AES / Open System",
+                                   "Enable|[Disable] / Auto Switch", "Disable|[WEP]|TKIP|AES / Auto Switch"));
+}
+
+// Choices made while editing stay through a language switch, which builds the lists again.
+TEST_F(MoreSettingDlgTest, ChoicesNotYetAppliedSurviveALanguageSwitch) {
+    kw::WriteSettingText(0, u"NetworkType", u"1");
+    auto choices = [](CDialog& d) { return Field(d, kAuthentication) + "|" + Field(d, kEncryption) + "|" + Field(d, kTxRate); };
+    user.Click(kChangeApply).Select(kAuthentication, 5).Select(kEncryption, 3).Select(kTxRate, 2);
+    Probe(choices);
+    user.Run([](CDialog&) { kw::RelocaliseDialogChain([] {}); });
+    Probe(choices);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("WPA2|AES|2 Mbps", "WPA2|AES|2 Mbps"));
 }
 
 // Open or automatic authentication with WEP whose keys come from 802.1X: Apply sets open
@@ -425,6 +439,12 @@ TEST_F(MoreSettingDlgTest, DualBandAdHocOn5GHzReopensWithItsListsAndAppliesThemU
 }
 
 TEST_F(MoreSettingDlgTest, AFixedRateIsStoredAndAThrowAwayNameGoesFirst) {
+    // The last entry is a rate as well.
+    user.Click(kChangeApply).Select(kTxRate, 12).Click(kChangeApply);
+    RunDialog();
+    EXPECT_EQ(Stored(u"STATxRate"), u"108");
+    EXPECT_THAT(RatesSent(), ElementsAre("6C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+    kw::sim::ClearCallLog();
     user.Click(kChangeApply).Select(kTxRate, 3).Click(kChangeApply);
     RunDialog();
     EXPECT_EQ(Stored(u"STATxRate"), u"11");

@@ -174,16 +174,12 @@ CMoreSettingDlg::CMoreSettingDlg() : CDialog(Template()) {}
 CMoreSettingDlg::~CMoreSettingDlg() = default;
 
 bool CMoreSettingDlg::OnInitDialog() {
-    SetCurrentNetworkType(StoredTextNumber(key::kNetworkType));
     chain_ = std::make_unique<CChainedDialogScope>(kDialogIdGeneral, this, parentId_, [this] { Relocalise(); });
     editing_ = false;
     SetTexts();
     BuildWirelessModeList();
     Combo(kWirelessMode).SetCurSel(0);
     BuildNetworkTypeList();
-    BuildSecurityLists(StoredTextNumber(key::kNetworkType));
-    BuildChannelList();
-    BuildRateList();
     ShowItem(kWpaButton, Config().wpaMode != 0);
     Load();
     EnableControls();
@@ -233,7 +229,14 @@ void CMoreSettingDlg::BuildNetworkTypeList() {
     FillNumberedList(Combo(kNetworkType), "BS_G_Network_Type_Value_%d", 1, Config().pseudoIbssSupport == 0 ? 2 : 1000);
 }
 
+// A selection kept from the lists of another network type would mean something else here.
 void CMoreSettingDlg::BuildSecurityLists(int networkType) {
+    if (AuthenticationLimit(networkType) != AuthenticationLimit(securityListsType_) ||
+        UsesWpaList(networkType) != UsesWpaList(securityListsType_)) {
+        Combo(kAuthentication).ResetContent();
+        Combo(kEncryption).ResetContent();
+    }
+    securityListsType_ = networkType;
     FillNumberedList(Combo(kAuthentication), "BS_G_Authentication_Value_%d", 1, AuthenticationLimit(networkType));
     FillNumberedList(Combo(kEncryption), UsesWpaList(networkType) ? "BS_G_Encrypt_ValueM2_%d" : "BS_G_Encrypt_Value_%d", 1, 1000);
 }
@@ -303,16 +306,21 @@ void CMoreSettingDlg::SelectStoredRate() {
 
 // ---------------------------------------------------------------- load and enabling
 
+// Every list that depends on a loaded value is built for it before the value is selected.
 void CMoreSettingDlg::Load() {
     AdapterContext* ctx = Adapter();
     int storedType = StoredTextNumber(key::kNetworkType);
+    SetCurrentNetworkType(storedType);
     int typeIndex = IndexOfNetworkType(storedType);
     Combo(kNetworkType).SetCurSel(typeIndex);
     bool infrastructure = NetworkTypeOfIndex(typeIndex) == kNetTypeInfrastructure;
+    BuildSecurityLists(storedType);
 
     int band = infrastructure ? QueryWL_802_11_NetworkTypeInUse(ctx) : StoredTextNumber(key::kWirelessMode);
     bool selectable = BandCapability() == 2 && BandSelectionSupported();
     Combo(kWirelessMode).SetCurSel(selectable && band == kBandOfdm5 ? 1 : 0);
+    BuildChannelList();
+    BuildRateList();
 
     int channel = infrastructure ? QueryWL_Channel(ctx) : StoredTextNumber(key::kChannel);
     auto at = std::find(channels_.begin(), channels_.end(), channel);
@@ -491,7 +499,12 @@ void CMoreSettingDlg::ApplyRate() {
         std::copy(rates_.begin(), rates_.end(), desired);
     }
     WriteSettingNumber(kModeStation, key::kStaTxRate, fixedRate);
-    ApplyDesiredRates(Adapter(), desired);
+    // An empty set would leave the adapter no rate to send at.
+    if (desired[0] == 0) {
+        ApplySupportedRates(Adapter());
+    } else {
+        ApplyDesiredRates(Adapter(), desired);
+    }
 }
 
 void CMoreSettingDlg::RestartAuthentication() {

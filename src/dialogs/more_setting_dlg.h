@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "src/settings/setting_keys.h"
 
 namespace kw {
 
@@ -99,6 +100,8 @@ private:
     std::array<uint8_t, 16> rates_{};
     int rateCount_ = 0;
     std::vector<uint8_t> channels_;
+    // The network type the authentication and encryption lists were last built for.
+    int securityListsType_ = kNetTypeInfrastructure;
     std::unique_ptr<CChainedDialogScope> chain_;
 };
 

@@ -117,6 +117,7 @@ bool CWpaSettingDlg::OnInitDialog() {
 }
 
 void CWpaSettingDlg::OnCommand(int id, ui::Notify code) {
+    if (code == ui::Notify::EditChange || code == ui::Notify::SelChange) edited_.insert(id);
     if (id == kChangeApply && code == ui::Notify::Clicked) {
         OnChangeApply();
     } else if (id == kProtocolCombo && code == ui::Notify::SelChange) {
@@ -131,6 +132,7 @@ void CWpaSettingDlg::OnCommand(int id, ui::Notify code) {
 std::u16string CWpaSettingDlg::Title() { return GetText(u"DOT1X_Dialog_Title", u"WPA Setting..."); }
 
 void CWpaSettingDlg::SetUp() {
+    edited_.clear();
     SetCaption(Title() + u"  ");
     SetItemText(kChangeApply, editing_ ? GetText(u"DOT1X_Button_Apply", u"Apply") : GetText(u"DOT1X_Button_Change", u"Change"));
     SetItemText(kConnectGroup, GetText(u"DOT1X_CONNETCINFO", u"Connect Infomation"));
@@ -266,14 +268,24 @@ void CWpaSettingDlg::OnCertificateChanged() {
 
 std::u16string CWpaSettingDlg::FieldText(int id) const { return ItemText(id).substr(0, kFieldReadLimit); }
 
+bool CWpaSettingDlg::Editable(int id) const {
+    const ui::CControl* field = Item(id);
+    return field && field->IsEnabled();
+}
+
+// A field the opener keeps disabled stores nothing. The pass phrase and the password never show
+// what is stored, nor does the certificate box once the user's store lost that certificate, so
+// these are stored only when the user edited them; the other fields show the stored value and
+// store what they show.
 bool CWpaSettingDlg::StoreEdits() {
     int protocol = Combo(kProtocolCombo).CurSel();
-    WriteSettingNumber(OperationMode(), key::kDot1xProtocol, protocol);
+    if (Editable(kProtocolCombo)) WriteSettingNumber(OperationMode(), key::kDot1xProtocol, protocol);
     std::u16string passphrase = FieldText(kPassphraseEdit);
-    Store(key::kDot1xPassphrase, passphrase);
+    bool passphraseTyped = Editable(kPassphraseEdit) && EditedByUser(kPassphraseEdit);
+    if (passphraseTyped) Store(key::kDot1xPassphrase, passphrase);
     bool hex = RadioIndex(kFormatAscii) == 1;
-    Store(key::kDot1xPassphraseFormat, hex ? u"1" : u"0");
-    if (!passphrase.empty()) {
+    if (Editable(kFormatAscii)) Store(key::kDot1xPassphraseFormat, hex ? u"1" : u"0");
+    if (passphraseTyped && !passphrase.empty()) {
         if (hex && passphrase.size() != kHexPassphraseLength) {
             ui::ShowMessageBox(this, GetText(u"DOT1X_Passphrase_HEX_Error", u"Passphrase length must be 64 in Hexadecimal format"), Title());
             return false;
@@ -283,23 +295,24 @@ bool CWpaSettingDlg::StoreEdits() {
             return false;
         }
     }
-    if (protocol == kProtocolTls) {
-        const CertListEntry* entry = Combo(kCertCombo).Count() > 0 ? Certificates().At(Combo(kCertCombo).CurSel()) : nullptr;
-        Store(key::kDot1xCertSubject, entry ? Terminated(entry->subject, 256) : kCertificateNotFound);
-        Store(key::kDot1xCertIssuer, entry ? Terminated(entry->issuer, 256) : kCertificateNotFound);
-    }
+    if (protocol == kProtocolTls) StoreCertificate();
     std::u16string user = FieldText(kUserEdit);
-    Store(key::kDot1xUsername, user.empty() ? u" " : user);
-    if (protocol == kProtocolPeap || protocol == kProtocolTtls) {
+    if (Editable(kUserEdit)) Store(key::kDot1xUsername, user.empty() ? u" " : user);
+    bool innerMethod = protocol == kProtocolPeap || protocol == kProtocolTtls;
+    if (innerMethod && Editable(kPasswordEdit) && EditedByUser(kPasswordEdit)) {
         std::u16string password = FieldText(kPasswordEdit);
         Store(key::kDot1xPassword, password.empty() ? kDefaultPassword : password);
     }
-    if (protocol == kProtocolTtls) {
-        const ui::CComboBox& phase2 = Combo(kPhase2Combo);
-        Store(key::kDot1xPhase2Auth, phase2.ItemText(phase2.CurSel()));
-    }
-    Store(key::kDot1xValidateServerCertificate, IsItemChecked(kValidateCheck) ? u"1" : u"0");
+    if (protocol == kProtocolTtls && Editable(kPhase2Combo)) Store(key::kDot1xPhase2Auth, Combo(kPhase2Combo).Text());
+    if (Editable(kValidateCheck)) Store(key::kDot1xValidateServerCertificate, IsItemChecked(kValidateCheck) ? u"1" : u"0");
     return true;
+}
+
+void CWpaSettingDlg::StoreCertificate() {
+    if (!Editable(kCertCombo) || !EditedByUser(kCertCombo)) return;
+    const CertListEntry* entry = Combo(kCertCombo).Count() > 0 ? Certificates().At(Combo(kCertCombo).CurSel()) : nullptr;
+    Store(key::kDot1xCertSubject, entry ? Terminated(entry->subject, 256) : kCertificateNotFound);
+    Store(key::kDot1xCertIssuer, entry ? Terminated(entry->issuer, 256) : kCertificateNotFound);
 }
 
 void CWpaSettingDlg::OnChangeApply() {

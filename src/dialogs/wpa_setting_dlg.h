@@ -3,6 +3,7 @@
 // them. Its two static operations start and stop the authentication worker without a window.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/ui/dialog.h"
@@ -65,10 +66,15 @@ private:
     void OnChangeApply();
     // False when the pass phrase failed its check (the message was shown).
     bool StoreEdits();
+    void StoreCertificate();
     std::u16string FieldText(int id) const;
+    bool Editable(int id) const;
+    bool EditedByUser(int id) const { return edited_.count(id) != 0; }
 
     int parentId_ = 0;
     bool editing_ = false;
+    // Fields the user typed into or chose in since the editing state began.
+    std::set<int> edited_;
 };
 
 }  // namespace kw

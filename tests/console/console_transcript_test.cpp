@@ -269,6 +269,8 @@ const std::string kQuestionWep = "messagebox: \"Use Previous WEP Setting\" \"You
 const std::string kQuestionWpa2 = "messagebox: \"Use Previous WPA2 Setting\" \"You have selected to connect to the WPA2 encryption "
                                   "network.\\nDo you want to use the previous WPA2 setting?\\n\" [yes/no] -> ";
 const std::string kConnected = "1195 label \"Connected to Access Point.\"";
+// Joining HomeWPA2 with its pass phrase typed into the WPA dialog.
+const std::string kJoinHomeWpa2Typed = "answer no\ndblclick 1243 3\nclick 1510\ntype 1521 correct horse battery\nclick 1510\nclose\n";
 const std::string kKeyInstalled = "WriteOid(0xFF12FF1D";
 
 // Open, WEP (key typed into the WEP key dialog), WPA2-PSK (pass phrase typed into the WPA dialog)
@@ -293,13 +295,7 @@ tick 2
 get 1190
 get 1192
 get 1195
-answer no
-dblclick 1243 3
-click 1510
-type 1521 correct horse battery
-click 1510
-close
-tick 3
+)" + kJoinHomeWpa2Typed + R"(tick 3
 get 1190
 get 1192
 get 1195
@@ -343,12 +339,37 @@ get 1195
     EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xProtocol"), u"1");
     EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xUsername"), u"bob");
     EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"WEPKeyLength"), u"128");
-    // The last WPA dialog was applied without retyping the pass phrase.
-    EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xPassphrase"), u"");
+    // The last WPA dialog, opened by the WEP key dialog, could not edit the pass phrase: the one
+    // typed for HomeWPA2 stays.
+    EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xPassphrase"), u"correct horse battery");
 
     // The choices survive a restart: the restore joins the last network again.
     lines = RunProgram("tick 6\nget 1190\nget 1192\nget 1195\n");
     EXPECT_THAT(Picked(lines), ElementsAre("1190 label \"LabDot1x\"", "1192 label \"WEP\"", kConnected));
+}
+
+// Joining a pre-shared key network and an 802.1X one in turn: each dialog stores only what it
+// lets the user edit, so "use the previous setting" brings keys on every later join.
+TEST_F(ConsoleTranscriptTest, PassPhraseAndAccountBothSurviveJoiningTheOtherNetwork) {
+    const std::string joinCorpNetTyped = "answer no\ndblclick 1243 5\nclick 1510\nselect 1520 1\ntype 1281 alice\n"
+                                         "type 1027 Wonderland1\nclick 1510\nclose\ntick 3\n";
+    auto lines = RunProgram("tick 6\n" + kJoinHomeWpa2Typed + "tick 3\n" + joinCorpNetTyped +
+                            "answer yes\ndblclick 1243 3\ntick 3\n" + kJoinHomeWpa2Typed + "tick 3\n" +
+                            "answer yes\ndblclick 1243 5\ntick 3\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+    // The keys each join installed, the joins told apart by the access point they set.
+    std::vector<std::string> joins;
+    for (const auto& line : CallLog()) {
+        if (line.rfind("SetWL_BSSID([", 0) == 0) joins.push_back(line.substr(13, 17) + ":");
+        if (line.rfind(kKeyInstalled, 0) == 0 && !joins.empty()) joins.back() += " key";
+    }
+    const std::string home = "02 1A 00 00 00 04: key key", corp = "02 1A 00 00 00 06: key key";
+    EXPECT_THAT(joins, ElementsAre(home, corp, home, home, corp));
+    const std::u16string station = u"Software\\Talvo\\KWConfig\\LastSetting\\KW7100\\0007\\Station";
+    EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xPassphrase"), u"correct horse battery");
+    EXPECT_EQ(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xPassword"), u"Wonderland1");
+    EXPECT_FALSE(kw::reg::ReadString(Hive::CurrentUser, station, u"Dot1xCertSubject").has_value());
 }
 
 // Keeping settings that do not fit the network: the WEP link stays down, and WPA installs no key.

@@ -54,13 +54,15 @@ protected:
         kw::Language().Load("", u"LANGUAGES");
         SimTest::TearDown();
     }
-    void UseDualBand() {
+    // A world of its own, the configured band (0 2.4 GHz, 1 5 GHz, 2 dual band), the adapter
+    // opened and its settings restored as at start.
+    void UseWorld(const std::string& world, int wirelessMode) {
         kw::sim::Reset();
-        ASSERT_TRUE(kw::sim::LoadWorldText(kDualBandWorld));
+        ASSERT_TRUE(kw::sim::LoadWorldText(world));
         kw::ProgramConfig config;
         config.wpaMode = 1;
         config.wpa2Mode = 1;
-        config.wirelessMode = 2;  // dual band
+        config.wirelessMode = wirelessMode;
         InstallConfig(config);
         kw::ResetAdapterContext();
         OpenAdapter();
@@ -68,6 +70,7 @@ protected:
         kw::StopAuthentication();
         kw::sim::ClearCallLog();
     }
+    void UseDualBand() { UseWorld(kDualBandWorld, 2); }
     void RunDialog() {
         kw::CMoreSettingDlg dialog;
         dialog.SetParentDialogId(kw::kDialogIdMain);
@@ -77,6 +80,22 @@ protected:
         user.Run([this, probe](CDialog& d) { trace.push_back(probe(d)); });
     }
     static std::string Field(CDialog& d, int id) { return kw::ToUtf8(d.ItemText(id)); }
+    // The entries of a list joined with "|", the selected one in brackets.
+    static std::string Entries(CDialog& d, int id) {
+        const kw::ui::CComboBox& combo = d.Combo(id);
+        std::string line;
+        for (int i = 0; i < combo.Count(); ++i) {
+            std::string entry = kw::ToUtf8(combo.ItemText(i));
+            line += (i ? "|" : "") + (i == combo.CurSel() ? "[" + entry + "]" : entry);
+        }
+        return line;
+    }
+    // The rate sets Apply gave the driver, as the call log shows their bytes.
+    static std::vector<std::string> RatesSent() {
+        std::vector<std::string> sets;
+        for (const auto& line : Calls("SetWL_DesiredRate([")) sets.push_back(line.substr(19, line.find(']') - 19));
+        return sets;
+    }
     // The setters Apply called, names only, from the network type on.
     static std::vector<std::string> Setters() {
         std::vector<std::string> names;
@@ -188,7 +207,244 @@ TEST_F(MoreSettingDlgTest, ApplySendsEveryValueThroughItsApplierInOrder) {
     }
 }
 
+const char kRateWorld[] = R"([Adapter1]
+DeviceName=\DEVICE\{5A1C7100-3E2B-4D61-9A07-6B5771000001}
+Description=Talvo KW7100
+InstanceKey=0007
+BandCode=%d
+MAC=02 6B 57 71 00 01
+SupportedRates=82 84 8B 96 0C 12 18 24 30 48 60 6C
+AdhocMode=%d
+%s
+)";
+
+// The rate list follows the band, the network type and the ad hoc mode; "Auto" sends the whole
+// list, and a list the driver cannot give leaves the driver its own rates.
+TEST_F(MoreSettingDlgTest, RateListByBandNetworkTypeAndAdHocModeAndTheSetAutoSends) {
+    const std::string cck = "1 Mbps|2 Mbps|5.5 Mbps|11 Mbps";
+    const std::string ofdm = "6 Mbps|9 Mbps|12 Mbps|18 Mbps|24 Mbps|36 Mbps|48 Mbps|54 Mbps";
+    const std::string cckBytes = "02 04 0B 16", ofdmBytes = "0C 12 18 24 30 48 60 6C";
+    const std::string zero4 = " 00 00 00 00", zero8 = zero4 + zero4, zero12 = zero8 + zero4;
+    struct Case {
+        const char* name;
+        int bandCode;      // of the world: 3 2.4 GHz, 2 5 GHz, 4 dual band
+        int wirelessMode;  // configured
+        const char16_t* networkType;
+        const char16_t* storedBand;  // dual band: "WirelessMode" 2 (5 GHz) or 3
+        int adhocMode;
+        const char* driver;  // more of the adapter's section
+        std::string entries;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"2.4 GHz infrastructure", 3, 0, u"1", u"3", 0, "", "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"2.4 GHz ad hoc 802.11b only", 3, 0, u"0", u"3", 0, "", "[Auto]|" + cck, {cckBytes + zero12}},
+        {"2.4 GHz ad hoc all rates", 3, 0, u"0", u"3", 1, "", "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"2.4 GHz ad hoc OFDM only", 3, 0, u"0", u"3", 2, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"2.4 GHz pseudo IBSS", 3, 0, u"3", u"3", 0, "", "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"5 GHz infrastructure", 2, 1, u"1", u"2", 1, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"5 GHz ad hoc 802.11b only", 2, 1, u"0", u"2", 0, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"dual band ad hoc on 5 GHz", 4, 2, u"0", u"2", 0, "", "[Auto]|" + ofdm, {ofdmBytes + zero8}},
+        {"dual band ad hoc on 2.4 GHz", 4, 2, u"0", u"3", 0, "", "[Auto]|" + cck, {cckBytes + zero12}},
+        // The restore stored the supported rates, whose flagged bytes leave 54 Mbps the one match.
+        {"the list for the user first", 3, 0, u"1", u"3", 1, "UISupportTxRate=96 0B 6C", "Auto|11 Mbps|5.5 Mbps|[54 Mbps]",
+         {"16 0B 6C" + zero12 + " 00"}},
+        {"supported rates when that list is refused", 3, 0, u"1", u"3", 1, "Refuse=QueryWL_UISupportTxRate",
+         "[Auto]|" + cck + "|" + ofdm, {cckBytes + " " + ofdmBytes + zero4}},
+        {"a list without rates", 3, 0, u"1", u"3", 1, "UISupportTxRate=00", "[Auto]",
+         {"82 84 8B 96 " + ofdmBytes + zero4}},
+        {"no rates readable", 3, 0, u"1", u"3", 1, "Refuse=QueryWL_UISupportTxRate QueryWL_SupportedRate", "[Auto]", {}},
+    };
+    for (const Case& c : cases) {
+        kw::WriteSettingText(0, u"NetworkType", c.networkType);
+        kw::WriteSettingText(0, u"WirelessMode", c.storedBand);
+        kw::WriteSettingText(0, u"DesiredRate", u"");
+        UseWorld(kw::Format(kRateWorld, c.bandCode, c.adhocMode, c.driver), c.wirelessMode);
+        Probe([](CDialog& d) { return Entries(d, kTxRate); });
+        user.Click(kChangeApply).Select(kTxRate, 0);
+        user.Run([](CDialog&) { kw::sim::ClearCallLog(); });
+        user.Click(kChangeApply);
+        RunDialog();
+        EXPECT_THAT(trace, ElementsAre(c.entries)) << c.name;
+        EXPECT_EQ(RatesSent(), c.sent) << c.name;
+        EXPECT_EQ(kw::ToUtf8(Stored(u"DesiredRate")), c.sent.empty() ? "" : c.sent[0]) << c.name;
+        EXPECT_EQ(Stored(u"STATxRate"), u"0") << c.name;
+        EXPECT_THAT(user.Errors(), ::testing::IsEmpty()) << c.name;
+        trace.clear();
+    }
+}
+
+// One stored rate the list knows picks it; two or more known, or none, pick "Auto".
+TEST_F(MoreSettingDlgTest, StoredRateSetSelectsOneRateOrAuto) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"16 00 00", "11 Mbps"}, {u"0B 16", "Auto"},      {u"02 04 0B", "Auto"}, {u"6C 07", "54 Mbps"},
+        {u"07 6C", "54 Mbps"},    {u"07", "Auto"},         {u"", "Auto"},         {u"00 16", "Auto"},
+    };
+    for (const auto& [stored, shown] : cases) {
+        kw::WriteSettingText(0, u"DesiredRate", stored);
+        Probe([](CDialog& d) { return Field(d, kTxRate); });
+        RunDialog();
+        EXPECT_THAT(trace, ElementsAre(shown)) << kw::ToUtf8(stored);
+        trace.clear();
+    }
+}
+
+// The lists offer what the configuration and the network type allow, and a change of network
+// type picks the stored encryption in the list of the new type.
+TEST_F(MoreSettingDlgTest, SecurityListsByWpaModeAndNetworkType) {
+    struct Case {
+        int wpaMode;
+        int wpa2Mode;
+        const char16_t* networkType;
+        const char16_t* authentication;
+        const char16_t* encryption;
+        std::string shown;  // authentication entries and encryption entries
+    };
+    const Case cases[] = {
+        {0, 0, u"1", u"1", u"0", "Open System|[Shared Key]|Auto Switch / [Enable]|Disable"},
+        {0, 1, u"1", u"2", u"1", "Open System|Shared Key|[Auto Switch] / Enable|[Disable]"},
+        {1, 0, u"1", u"4", u"4", "Open System|Shared Key|Auto Switch|WPA|[WPA-PSK] / Disable|WEP|[TKIP]|AES"},
+        {1, 0, u"1", u"7", u"0", "Open System|Shared Key|Auto Switch|WPA|WPA-PSK / Disable|[WEP]|TKIP|AES"},
+        {1, 1, u"1", u"7", u"6", "Open System|Shared Key|Auto Switch|WPA|WPA-PSK|WPA2|[WPA2-PSK] / Disable|WEP|TKIP|[AES]"},
+        {1, 1, u"3", u"6", u"1", "Open System|Shared Key|Auto Switch|WPA|WPA-PSK|[WPA2]|WPA2-PSK / [Disable]|WEP|TKIP|AES"},
+        {1, 1, u"0", u"0", u"0", "[Open System]|Shared Key|Auto Switch / [Enable]|Disable"},
+    };
+    for (const Case& c : cases) {
+        kw::ProgramConfig config;
+        config.wpaMode = c.wpaMode;
+        config.wpa2Mode = c.wpa2Mode;
+        InstallConfig(config);
+        kw::WriteSettingText(0, u"NetworkType", c.networkType);
+        kw::WriteSettingText(0, u"AuthenticationMode", c.authentication);
+        kw::WriteSettingText(0, u"WEPStatus", c.encryption);
+        Probe([](CDialog& d) { return Entries(d, kAuthentication) + " / " + Entries(d, kEncryption); });
+        RunDialog();
+        EXPECT_THAT(trace, ElementsAre(c.shown)) << c.wpaMode << c.wpa2Mode << " " << kw::ToUtf8(c.networkType);
+        trace.clear();
+    }
+
+    // WEP on, TKIP and nothing stored, through the network types: each list shows the stored
+    // state as it can.
+    InstallConfig([] {
+        kw::ProgramConfig config;
+        config.wpaMode = 1;
+        config.wpa2Mode = 1;
+        return config;
+    }());
+    kw::WriteSettingText(0, u"NetworkType", u"1");
+    auto encryption = [](CDialog& d) { return Entries(d, kEncryption) + " / " + Field(d, kAuthentication); };
+    const std::pair<const char16_t*, const char16_t*> stored[] = {{u"0", u"7"}, {u"4", u"0"}, {u"", u"2"}};
+    for (const auto& [status, authentication] : stored) {
+        kw::WriteSettingText(0, u"WEPStatus", status);
+        kw::WriteSettingText(0, u"AuthenticationMode", authentication);
+        user.Click(kChangeApply).Select(kNetworkType, 0);
+        Probe(encryption);
+        user.Select(kNetworkType, 2);
+        Probe(encryption);
+        RunDialog();
+    }
+    EXPECT_THAT(trace, ElementsAre("[Enable]|Disable / Auto Switch", "Disable|[WEP]|TKIP|AES / WPA2-PSK",
+                                   "Enable|[Disable] / Open System", "Disable|WEP|[TKIP]|AES / Open System",
+                                   "Enable|[Disable] / Auto Switch", "Disable|[WEP]|TKIP|AES / Auto Switch"));
+}
+
+// Choices made while editing stay through a language switch, which builds the lists again.
+TEST_F(MoreSettingDlgTest, ChoicesNotYetAppliedSurviveALanguageSwitch) {
+    kw::WriteSettingText(0, u"NetworkType", u"1");
+    auto choices = [](CDialog& d) { return Field(d, kAuthentication) + "|" + Field(d, kEncryption) + "|" + Field(d, kTxRate); };
+    user.Click(kChangeApply).Select(kAuthentication, 5).Select(kEncryption, 3).Select(kTxRate, 2);
+    Probe(choices);
+    user.Run([](CDialog&) { kw::RelocaliseDialogChain([] {}); });
+    Probe(choices);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("WPA2|AES|2 Mbps", "WPA2|AES|2 Mbps"));
+}
+
+// Open or automatic authentication with WEP whose keys come from 802.1X: Apply sets open
+// authentication in the driver alone and starts authentication.
+TEST_F(MoreSettingDlgTest, ApplyStartsAuthenticationForWepKeysFrom8021x) {
+    struct Case {
+        int authentication;  // list positions
+        int encryption;
+        const char16_t* rc4Wep;
+        bool started;
+    };
+    const Case cases[] = {
+        {0, 1, u"1", true}, {2, 1, u"1", true}, {1, 1, u"1", false}, {0, 0, u"1", false}, {2, 1, u"0", false}, {3, 1, u"1", true},
+    };
+    for (const Case& c : cases) {
+        kw::WriteSettingText(0, u"NetworkType", u"1");
+        kw::WriteSettingText(0, u"Dot1xRC4WEP", c.rc4Wep);
+        bool started = false;
+        user.Click(kChangeApply).Select(kAuthentication, c.authentication).Select(kEncryption, c.encryption);
+        user.Run([](CDialog&) { kw::sim::ClearCallLog(); });
+        user.Click(kChangeApply);
+        user.Run([&started](CDialog&) { started = kw::AuthenticationWanted(); });
+        RunDialog();
+        std::string label = kw::Format("authentication %d encryption %d RC4 %s", c.authentication, c.encryption,
+                                       kw::ToUtf8(c.rc4Wep).c_str());
+        EXPECT_EQ(started, c.started) << label;
+        std::vector<std::string> modes = Calls("SetWL_AuthenticationMode(");
+        // The applier's own call first; the bare open mode only for 802.1X WEP keys.
+        bool bareOpen = modes.size() == 2 && modes[1] == "SetWL_AuthenticationMode(0) = 0";
+        EXPECT_EQ(bareOpen, c.started && c.authentication != 3) << label;
+        EXPECT_EQ(kw::ToUtf8(Stored(u"AuthenticationMode")), kw::Format("%d", c.authentication)) << label;
+        kw::StopAuthentication();
+    }
+}
+
+// A WPA-PSK / TKIP profile loaded while the dialog shows Ad-Hoc: the lists become those of
+// Infrastructure with the profile's values chosen, and Apply stores them unchanged.
+TEST_F(MoreSettingDlgTest, LoadingAProfileOfAnotherNetworkTypeRebuildsItsLists) {
+    kw::WriteSettingText(0, u"NetworkType", u"1");
+    kw::WriteSettingText(0, u"AuthenticationMode", u"4");
+    kw::WriteSettingText(0, u"WEPStatus", u"4");
+    kw::WriteSettingText(0, u"SSID", u"HomeWPA");
+    auto lists = [](CDialog& d) { return Field(d, kNetworkType) + " / " + Entries(d, kAuthentication) + " / " + Entries(d, kEncryption); };
+    user.Type(kProfileName, u"Home").Click(kSaveProfile);
+    user.Click(kChangeApply).Select(kNetworkType, 0).Select(kAuthentication, 0).Select(kEncryption, 1).Click(kChangeApply);
+    Probe(lists);
+    user.Type(kProfileName, u"Home").Click(kLoadProfile);
+    Probe(lists);
+    user.Click(kChangeApply).Click(kChangeApply);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("Ad-Hoc / [Open System]|Shared Key|Auto Switch / Enable|[Disable]",
+                                   "Infrastructure / Open System|Shared Key|Auto Switch|WPA|[WPA-PSK]|WPA2|WPA2-PSK / "
+                                   "Disable|WEP|[TKIP]|AES"));
+    EXPECT_EQ(Stored(u"NetworkType"), u"1");
+    EXPECT_EQ(Stored(u"AuthenticationMode"), u"4");
+    EXPECT_EQ(Stored(u"WEPStatus"), u"4");
+}
+
+// Ad hoc on 5 GHz with a dual-band adapter: the dialog opens again on the 5 GHz channels and
+// rates, and Apply without an edit gives the driver what is stored.
+TEST_F(MoreSettingDlgTest, DualBandAdHocOn5GHzReopensWithItsListsAndAppliesThemUnchanged) {
+    UseDualBand();
+    user.Click(kChangeApply).Select(kNetworkType, 0).Select(kWirelessMode, 1).Select(kChannel, 2).Click(kChangeApply);
+    RunDialog();
+    ASSERT_EQ(Stored(u"Channel"), u"44");
+    auto lists = [](CDialog& d) { return Field(d, kWirelessMode) + " / " + Entries(d, kChannel) + " / " + Entries(d, kTxRate); };
+    Probe(lists);
+    user.Click(kChangeApply);
+    user.Run([](CDialog&) { kw::sim::ClearCallLog(); });
+    user.Click(kChangeApply);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("5 GHz (802.11a) / 36|40|[44]|48 / [Auto]|6 Mbps|9 Mbps|12 Mbps|18 Mbps|24 Mbps|36 Mbps|48 "
+                                   "Mbps|54 Mbps"));
+    EXPECT_TRUE(Called("SetWL_802_11_NetworkTypeInUse(2) = 0"));
+    EXPECT_TRUE(Called("SetWL_Channel(44) = 0"));
+    EXPECT_THAT(RatesSent(), ElementsAre("0C 12 18 24 30 48 60 6C 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(Stored(u"WirelessMode"), u"2");
+    EXPECT_EQ(Stored(u"Channel"), u"44");
+}
+
 TEST_F(MoreSettingDlgTest, AFixedRateIsStoredAndAThrowAwayNameGoesFirst) {
+    // The last entry is a rate as well.
+    user.Click(kChangeApply).Select(kTxRate, 12).Click(kChangeApply);
+    RunDialog();
+    EXPECT_EQ(Stored(u"STATxRate"), u"108");
+    EXPECT_THAT(RatesSent(), ElementsAre("6C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+    kw::sim::ClearCallLog();
     user.Click(kChangeApply).Select(kTxRate, 3).Click(kChangeApply);
     RunDialog();
     EXPECT_EQ(Stored(u"STATxRate"), u"11");

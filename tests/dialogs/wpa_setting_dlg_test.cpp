@@ -17,6 +17,18 @@ using namespace kw::wpadlg;
 using kw::ui::CDialog;
 using ::testing::ElementsAre;
 
+// Settings saved by an earlier Apply.
+const std::pair<const char16_t*, const char16_t*> kSaved[] = {
+    {u"Dot1xPassphrase", u"correct horse battery"},
+    {u"Dot1xPassphraseFormat", u"0"},
+    {u"Dot1xUsername", u"alice"},
+    {u"Dot1xPassword", u"Wonderland1"},
+    {u"Dot1xPhase2Auth", u"MSCHAPv2"},
+    {u"Dot1xCertSubject", u"Carol Example"},  // no longer in the user's store
+    {u"Dot1xCertIssuer", u"Talvo Test Root CA"},
+    {u"Dot1xValidateServerCertificate", u"1"},
+};
+
 class WpaSettingDlgTest : public SimTest {
 protected:
     void SetUp() override {
@@ -32,6 +44,11 @@ protected:
         user.Run([this, probe](CDialog& d) { trace.push_back(probe(d)); });
     }
     // The enabled fields, in the order of the dialog.
+    static void StoreSaved(const char16_t* authMode, const char16_t* protocol) {
+        kw::WriteSettingText(0, u"AuthenticationMode", authMode);
+        kw::WriteSettingText(0, u"Dot1xProtocol", protocol);
+        for (const auto& [name, value] : kSaved) kw::WriteSettingText(0, name, value);
+    }
     static std::string EnabledFields(CDialog& d) {
         std::string list;
         for (int id : {kProtocolCombo, kPhase2Combo, kUserEdit, kPasswordEdit, kValidateCheck, kPassphraseEdit, kFormatAscii,
@@ -140,6 +157,53 @@ TEST_F(WpaSettingDlgTest, TlsApplyStoresTheCertificateAndDefaultsForEmptyFields)
     EXPECT_EQ(Stored(u"Dot1xCertIssuer"), u"Talvo Test Root CA");
     EXPECT_EQ(Stored(u"Dot1xUsername"), u" ");
     EXPECT_EQ(Stored(u"Dot1xValidateServerCertificate"), u"0");
+}
+
+// The pass phrase and password fields open empty, the certificate box without the stored
+// certificate when the store lost it, and an opener's table disables fields. Apply keeps the
+// stored value of every field the user could not edit or left alone.
+TEST_F(WpaSettingDlgTest, ApplyKeepsTheFieldsTheUserCouldNotEditOrLeftAlone) {
+    struct Case {
+        int parentId;
+        const char16_t* authMode;
+        const char16_t* protocol;
+    };
+    const Case cases[] = {
+        {0, u"7", u"1"},  // pre-shared key from the main window: the account fields are disabled
+        {0, u"7", u"0"},  // ... with TLS stored, whose certificate box is disabled as well
+        {0, u"6", u"2"},  // account from the main window: the pre-shared key fields are disabled
+        {3, u"2", u"1"},  // the WEP key dialog's 802.1X path
+        {1, u"4", u"2"},  // the general settings: everything enabled, nothing typed
+        {1, u"4", u"0"},
+        {0, u"2", u"1"},  // a mode without 802.1X or a pre-shared key: nothing enabled
+    };
+    for (const Case& c : cases) {
+        StoreSaved(c.authMode, c.protocol);
+        user.Click(kChangeApply).Click(kChangeApply);
+        RunDialog(c.parentId);
+        std::string label = kw::Format("opener %d mode %s protocol %s", c.parentId, kw::ToUtf8(c.authMode).c_str(),
+                                       kw::ToUtf8(c.protocol).c_str());
+        EXPECT_EQ(Stored(u"Dot1xProtocol"), c.protocol) << label;
+        for (const auto& [name, value] : kSaved) EXPECT_EQ(Stored(name), value) << label << " " << kw::ToUtf8(name);
+        kw::StopAuthentication();
+    }
+    EXPECT_THAT(MessageBoxes(), ::testing::IsEmpty());
+}
+
+// What the user typed, or cleared on purpose, is stored; a cleared password is the default one.
+TEST_F(WpaSettingDlgTest, ApplyStoresWhatTheUserTypedOrCleared) {
+    StoreSaved(u"4", u"1");
+    auto stored = [](CDialog&) { return kw::ToUtf8(Stored(u"Dot1xPassphrase")) + "|" + kw::ToUtf8(Stored(u"Dot1xPassword")); };
+    user.Click(kChangeApply).Type(kPassphraseEdit, u"x").Type(kPassphraseEdit, u"").Type(kPasswordEdit, u"x").Type(kPasswordEdit, u"");
+    user.Click(kChangeApply);
+    Probe(stored);
+    user.Click(kChangeApply).Type(kPassphraseEdit, u"sunflower42").Type(kPasswordEdit, u"Builder22").Click(kChangeApply);
+    Probe(stored);
+    // Switching to TTLS shows the stored inner method without choosing an item; it stays stored.
+    user.Click(kChangeApply).Select(kProtocolCombo, kProtocolTtls).Click(kChangeApply);
+    Probe([&stored](CDialog& d) { return stored(d) + "|" + kw::ToUtf8(Stored(u"Dot1xPhase2Auth")); });
+    RunDialog(1);
+    EXPECT_THAT(trace, ElementsAre("|Wexlu", "sunflower42|Builder22", "sunflower42|Builder22|MSCHAPv2"));
 }
 
 TEST_F(WpaSettingDlgTest, FromTheGeneralSettingsChangeAloneRestartsAuthentication) {

@@ -19,7 +19,7 @@
 #include "sim/control.h"
 #include "src/config/app_flags.h"
 #include "src/app/kwconfig_app.h"
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/ui/window.h"
 #include "src/app/console_commands.h"
 #include "src/app/kwconfig_app.h"
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 
 #ifdef KW_HAVE_QT
 #include <QApplication>

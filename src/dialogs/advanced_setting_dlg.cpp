@@ -5,7 +5,7 @@
 #include "src/device/adapter_context.h"
 #include "src/device/identity.h"
 #include "src/device/kwwlan.h"
-#include "src/device/regions.h"
+#include "src/settings/regions.h"
 #include "src/dialogs/dialog_chain.h"
 #include "src/lang/language_table.h"
 #include "src/settings/appliers.h"

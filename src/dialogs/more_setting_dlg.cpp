@@ -15,6 +15,7 @@
 #include "src/dialogs/wep_key_dlg.h"
 #include "src/dialogs/wpa_setting_dlg.h"
 #include "src/lang/language_table.h"
+#include "src/security/authentication.h"
 #include "src/settings/appliers.h"
 #include "src/settings/hex_bytes.h"
 #include "src/settings/profiles.h"
@@ -534,7 +535,7 @@ void CMoreSettingDlg::OnLoadProfile() {
         ShowProfileMessage(NotFoundText(name));
     } else {
         ProfileRecord record;
-        if (ReadProfile(record) == 0) ApplyProfile(Adapter(), record);
+        if (ReadProfile(record) == 0) ApplyProfile(Adapter(), record, StartAuthentication);
     }
     Load();
     EnableControls(true);

@@ -6,9 +6,9 @@
 #include "platform/shell/notify_icon.h"
 #include "platform/text.h"
 #include "src/config/app_flags.h"
-#include "src/app/language_switch.h"
+#include "src/mainwnd/language_switch.h"
 #include "src/config/program_config.h"
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 #include "src/device/adapter_context.h"
 #include "src/device/identity.h"
 #include "src/device/kwwlan.h"
@@ -21,6 +21,7 @@
 #include "src/dialogs/dialog_chain.h"
 #include "src/dialogs/more_setting_dlg.h"
 #include "src/dialogs/wpa_setting_dlg.h"
+#include "src/security/authentication.h"
 #include "src/settings/app_key.h"
 #include "src/settings/restore.h"
 #include "src/settings/setting_keys.h"
@@ -272,7 +273,7 @@ void CKWConfigDlg::FinishAdapterOpen() {
     lastTotal_ = totalAtToggle_ = 0;
 }
 
-void CKWConfigDlg::RestoreStoredSettings() { RestoreSettings(Adapter()); }
+void CKWConfigDlg::RestoreStoredSettings() { RestoreSettings(Adapter(), StartAuthentication); }
 
 void CKWConfigDlg::OnServiceTookAdapter() {
     wantedIcon_ = shownIcon_ = kTrayZeroConfig;

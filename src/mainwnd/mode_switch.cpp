@@ -3,13 +3,14 @@
 #include "platform/text.h"
 #include "platform/ui/message_box.h"
 #include "src/config/program_config.h"
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 #include "src/device/adapter_context.h"
 #include "src/device/kwwlan.h"
 #include "src/dialogs/bridge_program.h"
 #include "src/lang/language_table.h"
 #include "src/mainwnd/control_ids.h"
 #include "src/mainwnd/kwconfig_dlg.h"
+#include "src/security/authentication.h"
 #include "src/settings/app_key.h"
 #include "src/settings/restore.h"
 #include "src/settings/setting_keys.h"
@@ -59,7 +60,7 @@ void CKWConfigDlg::OnModeChange() {
         EndDialog(0);
     }
     clock::SleepMs(kDriverSettleMs);
-    RestoreSettings(Adapter());
+    RestoreSettings(Adapter(), StartAuthentication);
     if (mode == kModeStation) {
         clock::SleepMs(kStationSettleMs);
     } else {

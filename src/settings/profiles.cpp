@@ -7,7 +7,6 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "src/device/kwwlan.h"
-#include "src/security/authentication.h"
 #include "src/settings/app_key.h"
 #include "src/settings/appliers.h"
 #include "src/settings/hex_bytes.h"
@@ -226,7 +225,7 @@ void CaptureProfile(ProfileRecord& record) {
     record.dot1xRc4Wep = ReadSettingNumber(key::kDot1xRc4Wep);
 }
 
-void ApplyProfile(AdapterContext* ctx, const ProfileRecord& record) {
+void ApplyProfile(AdapterContext* ctx, const ProfileRecord& record, StartAuthenticationStep startAuthentication) {
     ApplyPowerSaveMode(ctx, record.powerSaveMode);
     ApplyFragmentationThreshold(ctx, record.fragmentationThreshold);
     ApplyRtsThreshold(ctx, record.rtsThreshold);
@@ -263,10 +262,10 @@ void ApplyProfile(AdapterContext* ctx, const ProfileRecord& record) {
 
     int auth = record.authenticationMode;
     if (auth >= kAuthWpa && auth <= kAuthWpa2Psk) {
-        StartAuthentication();
+        startAuthentication();
     } else if ((auth == kAuthOpen || auth == kAuthAutoSwitch) && record.encryptionStatus == kWepEnabled && record.dot1xRc4Wep == 1) {
         SetWL_AuthenticationMode(ctx, kAuthOpen);
-        StartAuthentication();
+        startAuthentication();
     }
 }
 

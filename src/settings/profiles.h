@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/settings/restore.h"
 #include "src/settings/wep_keys.h"
 
 struct AdapterContext;
@@ -73,6 +74,6 @@ int WriteProfile(const ProfileRecord& record);
 void CaptureProfile(ProfileRecord& record);
 // Pushes the record through the appliers (driver, then store) and starts authentication when
 // the record calls for it.
-void ApplyProfile(AdapterContext* ctx, const ProfileRecord& record);
+void ApplyProfile(AdapterContext* ctx, const ProfileRecord& record, StartAuthenticationStep startAuthentication);
 
 }  // namespace kw

@@ -11,9 +11,8 @@
 #include "src/device/discovery.h"
 #include "src/device/identity.h"
 #include "src/device/kwwlan.h"
-#include "src/device/regions.h"
+#include "src/settings/regions.h"
 #include "src/lang/language_table.h"
-#include "src/security/authentication.h"
 #include "src/settings/appliers.h"
 #include "src/settings/hex_bytes.h"
 #include "src/settings/setting_keys.h"
@@ -149,16 +148,16 @@ void RestoreFixedRate(AdapterContext* ctx, int restoredWirelessMode) {
     if (rates[0] != 0) ApplyDesiredRates(ctx, rates);
 }
 
-void StartStoredAuthentication(AdapterContext* ctx) {
+void StartStoredAuthentication(AdapterContext* ctx, StartAuthenticationStep startAuthentication) {
     int auth = ReadSettingNumber(key::kAuthenticationMode);
     if (auth >= kAuthWpa && auth <= kAuthWpa2Psk) {
         clock::SleepMs(kAuthenticationDelayMs);
-        StartAuthentication();
+        startAuthentication();
     } else if ((auth == kAuthOpen || auth == kAuthAutoSwitch) && ReadSettingNumber(key::kDot1xRc4Wep) == 1 &&
                ReadSettingNumber(key::kWepStatus) == kWepEnabled) {
         SetWL_AuthenticationMode(ctx, kAuthOpen);
         clock::SleepMs(kAuthenticationDelayMs);
-        StartAuthentication();
+        startAuthentication();
     }
 }
 
@@ -182,7 +181,7 @@ void SendThrowAwaySsid(AdapterContext* ctx) {
     SetWL_SSID(ctx, ssid, sizeof ssid);
 }
 
-int RestoreSettings(AdapterContext* ctx) {
+int RestoreSettings(AdapterContext* ctx, StartAuthenticationStep startAuthentication) {
     const bool station = IsStation();
     RestoreBand(ctx);
     int restoredWirelessMode = RestoreWirelessMode(ctx);
@@ -211,7 +210,7 @@ int RestoreSettings(AdapterContext* ctx) {
     if (station) {
         RestoreDesiredRates(ctx);
         RestoreFixedRate(ctx, restoredWirelessMode);
-        StartStoredAuthentication(ctx);
+        StartStoredAuthentication(ctx, startAuthentication);
     }
     RestoreSsid(ctx);
     if (!station) ApplyHideSsid(ctx, Stored(key::kHideSsid, 0, 1, 0));

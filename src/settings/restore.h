@@ -11,7 +11,11 @@ int BandCapability();
 // Whether the driver lets the program choose the band.
 bool BandSelectionSupported();
 
-int RestoreSettings(AdapterContext* ctx);
+// The step that starts the supplicant for the stored security settings. It lives above the
+// settings (in the security subsystem), so the caller hands it in.
+using StartAuthenticationStep = void (*)();
+
+int RestoreSettings(AdapterContext* ctx, StartAuthenticationStep startAuthentication);
 
 // A throw-away network name of 32 random bytes (seeded with the time), so that the adapter leaves
 // the network it is in.

@@ -13,6 +13,7 @@
 #include "sim/control.h"
 #include "src/dialogs/dialog_chain.h"
 #include "src/lang/language_table.h"
+#include "src/security/authentication.h"
 #include "src/settings/restore.h"
 #include "src/settings/setting_keys.h"
 #include "tests/support/child_records.h"
@@ -72,7 +73,7 @@ protected:
         InstallConfig(config);
         kw::ResetAdapterContext();
         OpenAdapter(kDevice);
-        kw::RestoreSettings(kw::Adapter());
+        kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication);
         kw::StopAuthentication();
         kw::sim::ClearCallLog();
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/test_driver.h"
 #include "src/dialogs/dialog_chain.h"
 #include "src/lang/language_table.h"
+#include "src/security/authentication.h"
 #include "src/settings/profiles.h"
 #include "src/settings/restore.h"
 #include "src/settings/setting_keys.h"
@@ -66,7 +67,7 @@ protected:
         InstallConfig(config);
         kw::ResetAdapterContext();
         OpenAdapter();
-        kw::RestoreSettings(kw::Adapter());
+        kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication);
         kw::StopAuthentication();
         kw::sim::ClearCallLog();
     }

@@ -12,7 +12,7 @@
 #include "platform/ui/test_driver.h"
 #include "src/config/app_flags.h"
 #include "src/app/kwconfig_app.h"
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 #include "src/mainwnd/control_ids.h"
 #include "src/mainwnd/kwconfig_dlg.h"
 #include "tests/support/sim_env.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
-#include "src/app/language_switch.h"
+#include "src/mainwnd/language_switch.h"
 #include "src/lang/language_table.h"
 #include "src/dialogs/dialog_chain.h"
 #include "tests/mainwnd/main_window_fixture.h"

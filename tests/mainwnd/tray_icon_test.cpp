@@ -1,5 +1,5 @@
 // The notification-area icon: its record, showing and hiding, and the mouse turned into commands.
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Profiles: the linked list of keys (names in any case and with blanks, deleting at every
 // position, hand-edited chains that loop or lead nowhere, names the hive file cannot hold), the
 // record's read and write, capture with its range rules and apply through the appliers.
+#include "src/security/authentication.h"
 #include "src/settings/profiles.h"
 
 #include <gmock/gmock.h>
@@ -191,7 +192,7 @@ TEST_F(ProfilesTest, ApplyGoesThroughTheAppliersInOrderAndStartsAuthenticationWh
     record.dot1xPassphraseFormat = 0;
     record.dot1xUsername = u"bob";
     record.dot1xRc4Wep = 0;
-    kw::ApplyProfile(kw::Adapter(), record);
+    kw::ApplyProfile(kw::Adapter(), record, kw::StartAuthentication);
     std::vector<std::string> sets;
     for (const auto& line : Log()) {
         if (line.rfind("SetWL_", 0) == 0) sets.push_back(line.substr(0, line.find('(')));

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(RestoreTest, FreshStationAdapterGetsEveryDefaultAndStoresIt) {
     OpenAdapter();
-    EXPECT_EQ(kw::RestoreSettings(kw::Adapter()), 0);
+    EXPECT_EQ(kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication), 0);
     EXPECT_EQ(kw::BandCapability(), 0);
     EXPECT_TRUE(kw::BandSelectionSupported());
     const char* expected[] = {
@@ -70,7 +70,7 @@ TEST_F(RestoreTest, RangeRulesReplaceCorruptValues) {
     Store(u"DesiredRate", u"02 04 0B 16");
     Store(u"PreambleMode", u"1");
     Store(u"FragmentationThreshold", u"junk");
-    kw::RestoreSettings(kw::Adapter());
+    kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication);
     EXPECT_TRUE(Called("SetWL_Channel(6) = 0"));
     EXPECT_TRUE(Called("SetWL_AuthenticationMode(2) = 0"));
     EXPECT_EQ(Calls("SetWL_WriteKey(0, 0, 1, ").size(), 1u);  // 64-bit keys
@@ -85,7 +85,7 @@ TEST_F(RestoreTest, FixedRateInAdHocFollowsTheAdHocMode) {
     OpenAdapter("dev");
     Store(u"NetworkType", u"0");
     Store(u"STATxRate", u"108");
-    kw::RestoreSettings(kw::Adapter());
+    kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication);
     auto rates = Calls("SetWL_DesiredRate(");
     ASSERT_EQ(rates.size(), 2u);
     EXPECT_EQ(rates[1], "SetWL_DesiredRate([16 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00]) = 0");
@@ -97,7 +97,7 @@ TEST_F(RestoreTest, AccessPointBranchRules) {
     Store(u"MACFilterAddr2", u"00 11 22 33 44 55", 1);
     Store(u"ApWirelessMode", u"0", 1);
     Store(u"AuthenticationMode", u"5", 1);
-    kw::RestoreSettings(kw::Adapter());
+    kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication);
     EXPECT_EQ(Stored(u"SSID", 1), u"WLAN_AP");
     EXPECT_TRUE(Called("SetWL_SSID([57 4C 41 4E 5F 41 50], 7) = 0"));
     EXPECT_EQ(Calls("SetWL_SSID(").size(), 1u);  // no throw-away name for an access point
@@ -117,7 +117,7 @@ TEST_F(RestoreTest, StoredWpa2PskBringsTheLinkUpWithKeysAndStopsPromptly) {
     Store(u"WEPStatus", u"6");
     Store(u"Dot1xPassphrase", u"correct horse battery");
     Store(u"Dot1xPassphraseFormat", u"0");
-    kw::RestoreSettings(kw::Adapter());
+    kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication);
     ASSERT_TRUE(kw::AuthenticationWanted());
     EXPECT_TRUE(kwtest::WaitInVirtualTime([] { return Calls("WriteOid(0xFF12FF1D").size() >= 2; }));
     EXPECT_EQ(::QueryWL_ConnectState(kw::Adapter()), 0);

@@ -1,9 +1,9 @@
-#include "src/app/language_switch.h"
+#include "src/mainwnd/language_switch.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
-#include "src/app/program_title.h"
+#include "src/mainwnd/program_title.h"
 #include "src/device/identity.h"
 #include "src/lang/language_table.h"
 #include "src/settings/app_key.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-class LanguageSwitchTest : public kwtest::IsolatedTest {
+class LanguageRecordTest : public kwtest::IsolatedTest {
 protected:
     void SetUp() override {
         IsolatedTest::SetUp();
@@ -35,7 +35,7 @@ protected:
     kwtest::TempDir dir_;
 };
 
-TEST_F(LanguageSwitchTest, RecordsNumberAndTitleUnderChipModeNames) {
+TEST_F(LanguageRecordTest, RecordsNumberAndTitleUnderChipModeNames) {
     LoadTitle("English Title");
     int relocalised = 0, renewed = 0;
     kw::SetLanguageSwitchHooks({[&] { ++relocalised; }, [&] { ++renewed; }});
@@ -51,7 +51,7 @@ TEST_F(LanguageSwitchTest, RecordsNumberAndTitleUnderChipModeNames) {
     EXPECT_EQ(relocalised, 1);
 }
 
-TEST_F(LanguageSwitchTest, TitleFormsForGeneralAndOtherChipModes) {
+TEST_F(LanguageRecordTest, TitleFormsForGeneralAndOtherChipModes) {
     std::string sixtyTwo(62, 'T');
     LoadTitle(sixtyTwo);
     EXPECT_EQ(kw::SwitchedTitle(), kw::FromUtf8(sixtyTwo));
@@ -65,7 +65,7 @@ TEST_F(LanguageSwitchTest, TitleFormsForGeneralAndOtherChipModes) {
     EXPECT_EQ(kw::StartTitle(), u"Short   ");
 }
 
-TEST_F(LanguageSwitchTest, TheNumberIsAlsoStoredWhereTheNextStartReadsIt) {
+TEST_F(LanguageRecordTest, TheNumberIsAlsoStoredWhereTheNextStartReadsIt) {
     LoadTitle("English Title");
     kw::SetReleaseChipMode(u"KW7100");  // identified after the start read the configured GENERAL
     kw::ApplyLanguageSwitch(1);

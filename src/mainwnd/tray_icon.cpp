@@ -1,4 +1,4 @@
-#include "src/app/tray_icon.h"
+#include "src/mainwnd/tray_icon.h"
 
 #include "platform/shell/menu.h"
 #include "src/lang/language_table.h"

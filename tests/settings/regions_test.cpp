@@ -1,4 +1,4 @@
-#include "src/device/regions.h"
+#include "src/settings/regions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "src/app/language_switch.h"
+#include "src/mainwnd/language_switch.h"
 
 #include "platform/registry.h"
 #include "src/config/program_config.h"
-#include "src/app/program_title.h"
+#include "src/mainwnd/program_title.h"
 #include "src/device/identity.h"
 #include "src/lang/language_table.h"
 #include "src/settings/app_key.h"

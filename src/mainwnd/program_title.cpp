@@ -1,4 +1,4 @@
-#include "src/app/program_title.h"
+#include "src/mainwnd/program_title.h"
 
 #include "src/device/identity.h"
 #include "src/lang/language_table.h"

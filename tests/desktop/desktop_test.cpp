@@ -195,14 +195,19 @@ protected:
     void OpenMainWindow() {
         Send("tick 6");
         Send("tray dblclick");
-        // Shown, and placed by the window manager: the same place twice, away from the corner.
-        std::optional<Place> last;
-        ASSERT_TRUE(WaitInRealTime([&] {
-            auto now = Where();
-            bool settled = now && last && now->x == last->x && now->y == last->y && (now->x > 0 || now->y > 0);
+        ASSERT_TRUE(Settled());
+    }
+    // Where the active window or its control is once the window manager has placed the window:
+    // the same place twice, away from the corner where a window starts.
+    std::optional<Place> Settled(const std::string& what = "") {
+        std::optional<Place> last, now;
+        bool settled = WaitInRealTime([&] {
+            now = Where(what);
+            bool same = now && last && now->x == last->x && now->y == last->y && (now->x > 0 || now->y > 0);
             last = now;
-            return settled;
-        }));
+            return same;
+        });
+        return settled ? now : std::nullopt;
     }
     void Send(const std::string& line) { program_->Send(line); }
     std::optional<Place> Where(const std::string& what = "") {
@@ -256,20 +261,20 @@ protected:
 TEST_F(DesktopTest, ReturnOnAFocusedApplyStoresThePassPhrase) {
     Start();
     OpenMainWindow();
-    auto main = Where();
+    auto main = Settled();
     ASSERT_TRUE(main);
     Send("answer no");
     Send("dblclick 1243 3");  // HomeWPA2
     ASSERT_FALSE(program_->WaitForLine("window: open \"WPA Setting").empty()) << Printed();
     Send("click 1510");
     Send("type 1521 correct horse battery");
-    auto apply = Where("1510");
+    auto apply = Settled("1510");
     ASSERT_TRUE(apply);
     EXPECT_THAT(Shell("xprop -id " + apply->window + " WM_TRANSIENT_FOR"), HasSubstr(main->window.substr(2)));
     // Pressed and let go away from it: the button takes the focus without a click.
     XDo("mousemove " + std::to_string(apply->CentreX()) + " " + std::to_string(apply->CentreY()) +
         " mousedown 1 mousemove_relative -- 0 -300 mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     XDo("key Return");
     // Applied: the dialog stays, back to viewing; the close box then ends it.
     ASSERT_TRUE(WaitInRealTime([this] {
@@ -294,7 +299,7 @@ TEST_F(DesktopTest, TypingInTheMiddleOfAFieldKeepsTheRest) {
     Send("click 1020");
     Send("click 1235");
     Send("type 1016 HelloWorld");
-    auto field = Where("1016");
+    auto field = Settled("1016");
     ASSERT_TRUE(field);
     XDo("mousemove " + std::to_string(field->CentreX()) + " " + std::to_string(field->CentreY()) + " click 1");
     XDo("key Home Right Right Right Right Right");
@@ -332,7 +337,7 @@ TEST_F(DesktopTest, TheTrayMenuExitsWhileADialogIsOpen) {
 TEST_F(DesktopTest, TheArrowKeysMoveThroughTheNetworks) {
     Start();
     OpenMainWindow();
-    auto list = Where("1243");
+    auto list = Settled("1243");
     ASSERT_TRUE(list);
     // The first row, just below the column titles.
     XDo("mousemove " + std::to_string(list->x + 40) + " " + std::to_string(list->y + 28) + " click 1");

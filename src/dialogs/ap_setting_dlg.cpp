@@ -74,8 +74,8 @@ const Threshold kThresholds[] = {
     {kRtsBar, kRtsValue, kRtsLow, kRtsOff, ApplyRtsThreshold, key::kRtsThreshold},
 };
 
-bool FiveGhzOnly() { return BandCapability() == 1 && BandSelectionSupported(); }
-bool DualBand() { return BandCapability() == 2 && BandSelectionSupported(); }
+bool FiveGhzOnly() { return Bands() == BandCapability::FiveOnly && BandSelectionSupported(); }
+bool DualBand() { return Bands() == BandCapability::Dual && BandSelectionSupported(); }
 
 // Every stored value of this dialog is text; empty or absent counts as 0.
 int StoredNumber(std::u16string_view key) { return ReadSettingNumber(kModeAccessPoint, key, 0); }

@@ -215,13 +215,13 @@ void CMoreSettingDlg::SetButtonText() {
 
 void CMoreSettingDlg::BuildWirelessModeList() {
     ui::CComboBox& combo = Combo(kWirelessMode);
-    if (BandCapability() == 2 && BandSelectionSupported()) {
+    if (Bands() == BandCapability::Dual && BandSelectionSupported()) {
         FillNumberedList(combo, "BS_G_WirelessMode_Value_%d", 1, 1000);
         return;
     }
     int selection = combo.CurSel();
     combo.ResetContent();
-    std::u16string text = GetText(FormatW("BS_G_WirelessMode_Value_%d", BandCapability() + 1), u"");
+    std::u16string text = GetText(FormatW("BS_G_WirelessMode_Value_%d", static_cast<int>(Bands()) + 1), u"");
     if (!text.empty()) combo.AddString(text);
     combo.SetCurSel(selection);
 }
@@ -243,7 +243,7 @@ void CMoreSettingDlg::BuildSecurityLists(int networkType) {
 }
 
 int CMoreSettingDlg::SelectedBand() const {
-    int capability = BandCapability();
+    int capability = static_cast<int>(Bands());
     if (capability == 0 || capability == 1) return capability;
     if (capability == 2 && BandSelectionSupported()) {
         const auto* combo = dynamic_cast<const ui::CComboBox*>(Item(kWirelessMode));
@@ -318,7 +318,7 @@ void CMoreSettingDlg::Load() {
     BuildSecurityLists(storedType);
 
     int band = infrastructure ? QueryWL_802_11_NetworkTypeInUse(ctx) : StoredTextNumber(key::kWirelessMode);
-    bool selectable = BandCapability() == 2 && BandSelectionSupported();
+    bool selectable = Bands() == BandCapability::Dual && BandSelectionSupported();
     Combo(kWirelessMode).SetCurSel(selectable && band == kBandOfdm5 ? 1 : 0);
     BuildChannelList();
     BuildRateList();
@@ -350,7 +350,7 @@ void CMoreSettingDlg::EnableControls(bool afterProfile) {
     EnableItem(kSsid, !IsItemChecked(kAnySsid));
     bool infrastructure = SelectedNetworkType() == kNetTypeInfrastructure;
     EnableItem(kChannel, !infrastructure);
-    bool bandSelectable = BandCapability() == 2 && BandSelectionSupported();
+    bool bandSelectable = Bands() == BandCapability::Dual && BandSelectionSupported();
     EnableItem(kWirelessMode, !infrastructure && (!afterProfile || bandSelectable));
 }
 
@@ -435,8 +435,8 @@ void CMoreSettingDlg::Apply() {
     int networkType = SelectedNetworkType();
     ApplyNetworkType(ctx, networkType);
 
-    int wirelessMode = BandCapability() == 1 ? kBandOfdm5 : kBandOfdm24;
-    if (BandCapability() == 2) {
+    int wirelessMode = Bands() == BandCapability::FiveOnly ? kBandOfdm5 : kBandOfdm24;
+    if (Bands() == BandCapability::Dual) {
         if (networkType == kNetTypeInfrastructure) {
             wirelessMode = kBandAutomatic;
         } else {

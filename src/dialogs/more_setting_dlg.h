@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "src/device/adapter_session.h"
 #include "src/settings/setting_keys.h"
 
 namespace kw {

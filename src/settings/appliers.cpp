@@ -1,7 +1,6 @@
 #include "src/settings/appliers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "platform/text.h"
@@ -14,8 +13,6 @@
 namespace kw {
 
 namespace {
-std::atomic<int> g_currentNetworkType{kNetTypeInfrastructure};
-std::atomic<bool> g_addressRenewalPending{false};
 
 // The common shape: driver first, the store only after the driver accepted.
 int StoreIfAccepted(int driverResult, std::u16string_view key, int value) {
@@ -165,9 +162,5 @@ void ApplyWepEnabled(AdapterContext* ctx, bool on, int defaultKeyIndex) {
     ApplyEncryptionStatus(ctx, on ? kWepEnabled : kWepDisabled);
 }
 
-int CurrentNetworkType() { return g_currentNetworkType; }
-void SetCurrentNetworkType(int type) { g_currentNetworkType = type; }
-bool AddressRenewalPending() { return g_addressRenewalPending; }
-void SetAddressRenewalPending(bool pending) { g_addressRenewalPending = pending; }
 
 }  // namespace kw

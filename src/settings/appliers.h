@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "src/device/adapter_session.h"
+
 struct AdapterContext;
 
 namespace kw {
@@ -49,13 +51,5 @@ int ApplyWmmQosMode(AdapterContext* ctx, int value);
 // then switches encryption on or off. Results of the single writes are not examined.
 void ApplyWepEnabled(AdapterContext* ctx, bool on, int defaultKeyIndex);
 
-// The network type last set by the applier, the restore or the general settings dialog.
-int CurrentNetworkType();
-void SetCurrentNetworkType(int type);
-
-// Set while the link is down, so that the next connection renews the address (Windows 95 family);
-// setting a network name clears it.
-bool AddressRenewalPending();
-void SetAddressRenewalPending(bool pending);
 
 }  // namespace kw

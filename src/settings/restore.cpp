@@ -1,7 +1,6 @@
 #include "src/settings/restore.h"
 
 #include <array>
-#include <atomic>
 #include <random>
 #include <string>
 
@@ -23,9 +22,6 @@ namespace kw {
 
 namespace {
 
-std::atomic<int> g_bandCapability{0};
-std::atomic<bool> g_bandSelection{false};
-
 constexpr uint64_t kAuthenticationDelayMs = 1000;
 
 int InRangeOr(int value, int low, int high, int fallback) { return value >= low && value <= high ? value : fallback; }
@@ -39,24 +35,22 @@ bool IsStation() { return OperationMode() == kModeStation; }
 
 void RestoreBand(AdapterContext* ctx) {
     if (SetWL_KWWirelessMode(ctx, RequiredBandCode(Config().wirelessMode)) != 0) {
-        g_bandSelection = false;
-        g_bandCapability = 0;
+        SetBands(BandCapability::TwoFourOnly, false);
         return;
     }
-    g_bandSelection = true;
     switch (QueryWL_KWWirelessMode(ctx)) {
-        case kBandOfdm5: g_bandCapability = 1; break;
-        case kBandAutomatic: g_bandCapability = 2; break;
-        default: g_bandCapability = 0; break;
+        case kBandOfdm5: SetBands(BandCapability::FiveOnly, true); break;
+        case kBandAutomatic: SetBands(BandCapability::Dual, true); break;
+        default: SetBands(BandCapability::TwoFourOnly, true); break;
     }
 }
 
 int RestoreWirelessMode(AdapterContext* ctx) {
-    if (!g_bandSelection) return 0;
+    if (!BandSelectionSupported()) return 0;
     int mode = kBandOfdm24;
-    if (g_bandCapability == 1) {
+    if (Bands() == BandCapability::FiveOnly) {
         mode = kBandOfdm5;
-    } else if (g_bandCapability == 2) {
+    } else if (Bands() == BandCapability::Dual) {
         int stored = ReadSettingNumber(key::kWirelessMode);
         mode = stored >= kBandOfdm5 && stored <= kBandAutomatic ? stored : kBandAutomatic;
     }
@@ -64,8 +58,8 @@ int RestoreWirelessMode(AdapterContext* ctx) {
     return mode;
 }
 
-int RestoreChannelFallback() { return g_bandCapability == 1 ? 36 : 6; }
-int RestoreChannelLimit() { return g_bandCapability == 0 ? 14 : 200; }
+int RestoreChannelFallback() { return Bands() == BandCapability::FiveOnly ? 36 : 6; }
+int RestoreChannelLimit() { return Bands() == BandCapability::TwoFourOnly ? 14 : 200; }
 
 void RestoreWepKeys(AdapterContext* ctx) {
     int bits = Stored(key::kWepKeyLength, 64, 256, 64);
@@ -96,7 +90,7 @@ void RestoreMacFilterList(AdapterContext* ctx) {
 void RestoreAccessPointRadio(AdapterContext* ctx) {
     ApplyTxPowerLevel(ctx, Stored(key::kTxPowerLevel, 0, 3, 0));
     int apMode = Stored(key::kApWirelessMode, 0, 4, 0);
-    if (apMode == 0) apMode = g_bandCapability == 1 ? 4 : 1;
+    if (apMode == 0) apMode = Bands() == BandCapability::FiveOnly ? 4 : 1;
     ApplyApWirelessMode(ctx, apMode);
     ApplyApProtectionMode(ctx, Stored(key::kApProtectionMode, 0, 3, 0));
 }
@@ -171,8 +165,6 @@ void RestoreSsid(AdapterContext* ctx) {
 
 }  // namespace
 
-int BandCapability() { return g_bandCapability; }
-bool BandSelectionSupported() { return g_bandSelection; }
 
 void SendThrowAwaySsid(AdapterContext* ctx) {
     std::minstd_rand random(static_cast<unsigned>(clock::WallSeconds()));

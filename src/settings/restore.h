@@ -6,11 +6,6 @@ struct AdapterContext;
 
 namespace kw {
 
-// Band capability learnt by the last restore: 0 2.4 GHz only, 1 5 GHz only, 2 dual band.
-int BandCapability();
-// Whether the driver lets the program choose the band.
-bool BandSelectionSupported();
-
 // The step that starts the supplicant for the stored security settings. It lives above the
 // settings (in the security subsystem), so the caller hands it in.
 using StartAuthenticationStep = void (*)();

@@ -45,15 +45,7 @@ inline constexpr char16_t kDot1xPassphraseFormat[] = u"Dot1xPassphraseFormat";
 
 namespace kw {
 
-// Operating modes: they select the store branch.
-inline constexpr int kModeStation = 0;
-inline constexpr int kModeAccessPoint = 1;
-
-// "NetworkType"
-inline constexpr int kNetTypeAdHoc = 0;
-inline constexpr int kNetTypeInfrastructure = 1;
-inline constexpr int kNetTypeWds = 2;
-inline constexpr int kNetTypePseudoIbss = 3;
+// The operating modes and the "NetworkType" values are the session's: src/device/adapter_session.h.
 
 // "AuthenticationMode"
 inline constexpr int kAuthOpen = 0;

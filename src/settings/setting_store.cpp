@@ -1,6 +1,5 @@
 #include "src/settings/setting_store.h"
 
-#include <atomic>
 
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -11,8 +10,6 @@
 namespace kw {
 
 namespace {
-std::atomic<int> g_operationMode{kModeStation};
-
 bool IsMode(int mode) { return mode == kModeStation || mode == kModeAccessPoint; }
 
 std::u16string ReadOnce(int mode, std::u16string_view key) {
@@ -21,8 +18,6 @@ std::u16string ReadOnce(int mode, std::u16string_view key) {
 }
 }  // namespace
 
-int OperationMode() { return g_operationMode; }
-void SetOperationMode(int mode) { g_operationMode = mode; }
 
 std::u16string BranchPath(int mode) {
     std::u16string path = u"LastSetting\\" + AdapterChipModel() + u"\\" + FromCodePage(AdapterKey()) + u"\\";

@@ -6,11 +6,10 @@
 
 #include <string>
 
+#include "src/device/adapter_session.h"
+
 namespace kw {
 
-// The process-wide operating mode (0 station, 1 access point): it picks the branch.
-int OperationMode();
-void SetOperationMode(int mode);
 
 std::u16string BranchPath(int mode);
 

@@ -28,7 +28,7 @@ protected:
 TEST_F(RestoreTest, FreshStationAdapterGetsEveryDefaultAndStoresIt) {
     OpenAdapter();
     EXPECT_EQ(kw::RestoreSettings(kw::Adapter(), kw::StartAuthentication), 0);
-    EXPECT_EQ(kw::BandCapability(), 0);
+    EXPECT_EQ(kw::Bands(), kw::BandCapability::TwoFourOnly);
     EXPECT_TRUE(kw::BandSelectionSupported());
     const char* expected[] = {
         "SetWL_KWWirelessMode(3) = 0",        "SetWL_802_11_NetworkTypeInUse(3) = 0",

@@ -38,7 +38,7 @@ protected:
         kw::SetReleaseChipMode(u"KW7100");
         kw::SetAdapterChipModel(u"");
         kw::SetAdapterKey("0007");
-        kw::SetOperationMode(0);
+        kw::ResetAdapterSession();
         kw::SetDeviceKind(1);
         kw::SetClassKeyAccessFlag(0);
         kw::ResetAdapterContext();
@@ -52,7 +52,7 @@ protected:
         kw::SetReleaseChipMode(u"GENERAL");
         kw::SetAdapterChipModel(u"");
         kw::SetAdapterKey("");
-        kw::SetOperationMode(0);
+        kw::ResetAdapterSession();
         // Authentication makes the program folder current; leave the temporary one.
         if (::chdir(startDirectory_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << startDirectory_;
         IsolatedTest::TearDown();

@@ -155,32 +155,35 @@ std::optional<Place> ParsePlace(const std::string& line) {
 
 class DesktopTest : public IsolatedTest {
 protected:
-    static void SetUpTestSuite() {
-        // The server picks a free display and tells it on a pipe.
+    // Each test gets its own server, window manager and tray: a failure to start them is a failure
+    // of the test, never a skip.
+    void SetUp() override {
+        IsolatedTest::SetUp();
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         std::string fd = std::to_string(fds[1]);
-        server_ = new Child({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, false);
+        server_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, false);
         ::close(fds[1]);
-        // Xvfb writes the number to the descriptor it was given; the child kept it open.
+        // Xvfb writes the number of the display it took to the descriptor it was given.
         std::string number;
         char c;
         pollfd waiter{fds[0], POLLIN, 0};
-        while (::poll(&waiter, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::poll(&waiter, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        manager_ = new Child({"openbox"}, false);
-        tray_ = new Child({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"}, false);
-        ASSERT_TRUE(WaitInRealTime([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }));
-        ASSERT_TRUE(WaitInRealTime([] { return Shell("xdotool search --classname trayer").size() > 0; }));
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        manager_ = std::make_unique<Child>(std::vector<std::string>{"openbox"}, false);
+        ASSERT_TRUE(WaitInRealTime([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 15000));
+        tray_ = std::make_unique<Child>(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"}, false);
+        ASSERT_TRUE(WaitInRealTime([] { return !Shell("xdotool search --classname trayer").empty(); }, 15000));
     }
-    static void TearDownTestSuite() {
-        delete tray_;
-        delete manager_;
-        delete server_;
+    void TearDown() override {
+        program_.reset();
+        tray_.reset();
+        manager_.reset();
+        server_.reset();
         ::unsetenv("DISPLAY");
+        IsolatedTest::TearDown();
     }
 
     // Starts the program with its console on a pipe, beside its windows.
@@ -249,11 +252,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<Child> program_;
-    static inline Child* server_ = nullptr;
-    static inline Child* manager_ = nullptr;
-    static inline Child* tray_ = nullptr;
-    static inline std::string display_;
+    std::unique_ptr<Child> server_, manager_, tray_, program_;
 };
 
 // Enter clicks the push button that has the focus: Apply keeps the typed pass phrase and the

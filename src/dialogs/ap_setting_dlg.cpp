@@ -260,18 +260,10 @@ void CApSettingDlg::OnCommand(int id, ui::Notify code) {
     }
     switch (id) {
         case kChangeApply: OnChangeApply(); return;
-        case kWepButton: RunChild<CWepKeyDlg>(); return;
-        case kMacFilterButton: RunChild<CMacFilterDlg>(); return;
+        case kWepButton: RunChildDialog<CWepKeyDlg>(kDialogIdAccessPoint); return;
+        case kMacFilterButton: RunChildDialog<CMacFilterDlg>(kDialogIdAccessPoint); return;
         default: CDialog::OnCommand(id, code);
     }
-}
-
-template <typename Dialog>
-void CApSettingDlg::RunChild() {
-    Dialog child;
-    child.SetParentDialogId(kDialogIdAccessPoint);
-    child.DoModal();
-    SetCurrentDialogId(kDialogIdAccessPoint);
 }
 
 void CApSettingDlg::OnChangeApply() {

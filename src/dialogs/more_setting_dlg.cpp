@@ -86,14 +86,6 @@ std::u16string RateText(int rate, const std::u16string& unit) {
 
 bool IsCckRate(int rate) { return rate == 2 || rate == 4 || rate == 11 || rate == 22; }
 
-template <typename Dialog>
-void RunChildDialog() {
-    Dialog child;
-    child.SetParentDialogId(kDialogIdGeneral);
-    child.DoModal();
-    SetCurrentDialogId(kDialogIdGeneral);
-}
-
 using ui::Control;
 
 }  // namespace
@@ -346,15 +338,15 @@ void CMoreSettingDlg::OnCommand(int id, ui::Notify code) {
     switch (id) {
         case kAnySsid: EnableItem(kSsid, !IsItemChecked(kAnySsid)); return;
         case kChangeApply: OnChangeApply(); return;
-        case kWepButton: RunChildDialog<CWepKeyDlg>(); return;
-        case kWpaButton: RunChildDialog<CWpaSettingDlg>(); return;
+        case kWepButton: RunChildDialog<CWepKeyDlg>(kDialogIdGeneral); return;
+        case kWpaButton: RunChildDialog<CWpaSettingDlg>(kDialogIdGeneral); return;
         case kAdvancedButton:
-            RunChildDialog<CAdvancedSettingDlg>();
+            RunChildDialog<CAdvancedSettingDlg>(kDialogIdGeneral);
             BuildChannelList();
             BuildRateList();
             SelectStoredRate();
             return;
-        case kInformationButton: RunChildDialog<CInformationDlg>(); return;
+        case kInformationButton: RunChildDialog<CInformationDlg>(kDialogIdGeneral); return;
         case kLoadProfile: OnLoadProfile(); return;
         case kSaveProfile: OnSaveProfile(); return;
         case kDeleteProfile: OnDeleteProfile(); return;

@@ -211,10 +211,7 @@ void CWepKeyDlg::OnChangeApply() {
         rejected = !RunKeyPath(connected, bssid);
     }
     if (rejected) {
-        CWepKeyInfoDlg info;
-        info.SetParentDialogId(kDialogIdWepKeys);
-        info.DoModal();
-        SetCurrentDialogId(kDialogIdWepKeys);
+        RunChildDialog<CWepKeyInfoDlg>(kDialogIdWepKeys);
     } else {
         editing_ = !editing_;
     }
@@ -228,10 +225,7 @@ void CWepKeyDlg::RunDot1xPath(bool connected, const uint8_t* bssid) {
     int answer = ui::ShowMessageBox(this, text, GetText(u"WS_DOT1X_Default_Message_Title", u"Use Previous 802.1x Setting"),
                                     ui::MessageBoxButtons::YesNo, ui::MessageBoxIcon::Question);
     if (answer == ui::IDNO) {
-        CWpaSettingDlg settings;
-        settings.SetParentDialogId(kDialogIdWepKeys);
-        settings.DoModal();
-        SetCurrentDialogId(kDialogIdWepKeys);
+        RunChildDialog<CWpaSettingDlg>(kDialogIdWepKeys);
     }
     if (parentId_ != kDialogIdGeneral) return;
     CWpaSettingDlg::StopAuthentication();

@@ -386,18 +386,12 @@ void CKWConfigDlg::OnPanelButton() {
         ConnectSelectedNetwork();
         return;
     }
-    CMoreSettingDlg settings;
-    settings.SetParentDialogId(kDialogIdMain);
-    settings.DoModal();
-    SetCurrentDialogId(kDialogIdMain);
+    RunChildDialog<CMoreSettingDlg>(kDialogIdMain);
 }
 
 void CKWConfigDlg::OpenApSettings() {
     StopTimer();
-    CApSettingDlg settings;
-    settings.SetParentDialogId(kDialogIdMain);
-    settings.DoModal();
-    SetCurrentDialogId(kDialogIdMain);
+    RunChildDialog<CApSettingDlg>(kDialogIdMain);
     BuildApSettingsPanel();
     StartTimer();
 }

@@ -54,6 +54,11 @@ struct DialogTemplate {
     int height = 200;
 };
 
+// A dialog's template: resource id, caption, client size in dialog units and controls.
+inline DialogTemplate Dialog(int resourceId, std::u16string caption, int width, int height, std::vector<ControlTemplate> controls) {
+    return {resourceId, std::move(caption), std::move(controls), width, height};
+}
+
 // The controls' rectangles in template order, and the client size that holds them. A control
 // without a rectangle of its own goes into one column below the others, the client area growing
 // to take it, so a template written before its layout still shows every control.

@@ -55,12 +55,7 @@ void SetLanguageChoiceHandler(std::function<void(int)> handler) { g_languageChoi
 
 ui::DialogTemplate CAdvancedSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"Advanced Setting...";
-    t.width = 320;
-    t.height = 282;
-    t.controls = {
+    return ui::Dialog(kResource, u"Advanced Setting...", 320, 282, {
         Control(kLanguageGroup, K::GroupBox, u"BS_U_Sub_Title", u"User Interface", 0, {7, 7, 306, 30}),
         Control(kLanguageLabel, K::Label, u"BS_U_Language", u"Language:", 0, {14, 21, 60, 8}),
         Control(kLanguageList, K::ComboBox, u"", ui::kDropDownList, {76, 19, 120, 12}),
@@ -85,8 +80,7 @@ ui::DialogTemplate CAdvancedSettingDlg::Template() {
         Control(kToggleGroup, K::GroupBox, u"", 0, {7, 246, 306, 28}),
         Control(kPspXLink, K::CheckBox, u"AS_PSPXLINK_MODE", u"PSP XLink Mode", 0, {14, 258, 140, 10}),
         Control(kWmmQos, K::CheckBox, u"AS_WMMQos_MODE", u"WMM QoS Mode", 0, {160, 258, 140, 10}),
-    };
-    return t;
+    });
 }
 
 CAdvancedSettingDlg::CAdvancedSettingDlg() : CDialog(Template()) {}

@@ -66,14 +66,9 @@ using ui::Control;
 
 ui::DialogTemplate CApSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"Access Point Setting";
-    t.width = 300;
-    t.height = 226;
     // Labels in one column, fields in the next, buttons and values in a third; the threshold
     // values sit beside their bars and the bridge list takes the whole width for long names.
-    t.controls = {
+    return ui::Dialog(kResource, u"Access Point Setting", 300, 226, {
         Control(kGeneralGroup, K::GroupBox, u"AP_BS_GeneralConnectSetting", u"General Connection Setting", 0, {7, 7, 286, 84}),
         Control(kWirelessModeLabel, K::Label, u"AP_BS_WirelessMode", u"Wireless Mode", 0, {14, 23, 78, 8}),
         Control(kWirelessMode, K::ComboBox, u"", ui::kDropDownList, {94, 21, 116, 12}),
@@ -102,8 +97,7 @@ ui::DialogTemplate CApSettingDlg::Template() {
         Control(kMacFilterButton, K::PushButton, u"AP_BS_Button_MAC_Filter", u"Setting", 0, {94, 187, 70, 14}),
         Control(kBridgeLabel, K::Label, u"AP_BS_Bridge_Adapter_txt", u"Bridge Adapter:", 0, {14, 208, 78, 8}),
         Control(kBridgeAdapter, K::ComboBox, u"", ui::kDropDownList, {94, 206, 192, 12}),
-    };
-    return t;
+    });
 }
 
 CApSettingDlg::CApSettingDlg() : CDialog(Template()) {}

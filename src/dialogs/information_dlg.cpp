@@ -38,12 +38,7 @@ std::u16string UtilityVersionText() {
 
 ui::DialogTemplate CInformationDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"Information...";
-    t.width = 260;
-    t.height = 96;
-    t.controls = {
+    return ui::Dialog(kResource, u"Information...", 260, 96, {
         Control(kGroup, K::GroupBox, u"IS_Sub_Title", u"S Y S T E M   I N F O R M A T I O N", 0, {7, 7, 246, 60}),
         Control(kDriverLabel, K::Label, u"IS_Item_Driver_Version", u"Driver Version:", 0, {14, 22, 80, 8}),
         Control(kDriverVersion, K::Label, u"", 0, {96, 22, 150, 8}),
@@ -52,8 +47,7 @@ ui::DialogTemplate CInformationDlg::Template() {
         Control(kMacLabel, K::Label, u"IS_Item_MAC_Address", u"MAC Address:", 0, {14, 50, 80, 8}),
         Control(kMacAddress, K::Label, u"", 0, {96, 50, 150, 8}),
         Control(ui::IDOK, K::PushButton, u"OK", ui::kDefaultButton, {105, 74, 50, 14}),
-    };
-    return t;
+    });
 }
 
 CInformationDlg::CInformationDlg() : CDialog(Template()) {}

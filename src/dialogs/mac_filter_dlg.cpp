@@ -48,16 +48,11 @@ using ui::Control;
 
 ui::DialogTemplate CMacFilterDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"MAC Address Filter";
-    t.width = 234;
-    t.height = 197;
-    t.controls = {
+    ui::DialogTemplate t = ui::Dialog(kResource, u"MAC Address Filter", 234, 197, {
         Control(kFilterTypeLabel, K::Label, u"AP_MAC_Filter_Type_Text", u"Filter Type:", 0, {7, 9, 58, 8}),
         Control(kFilterType, K::ComboBox, u"", ui::kDropDownList, {67, 7, 160, 12}),
         Control(kAddressGroup, K::GroupBox, u"AP_MAC_Filter_Address_Text", u"Filte MAC Address", 0, {7, 25, 220, 146}),
-    };
+    });
     // Entries 0 to 7 down the left column, 8 to 15 down the right one.
     constexpr int kRows = kAddressCount / 2;
     for (int i = 0; i < kAddressCount; ++i) {

@@ -92,12 +92,7 @@ using ui::Control;
 
 ui::DialogTemplate CMoreSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"More Setting...";
-    t.width = 400;
-    t.height = 266;
-    t.controls = {
+    return ui::Dialog(kResource, u"More Setting...", 400, 266, {
         Control(kGeneralGroup, K::GroupBox, u"BS_G_Sub_Title", u"General Connection Setting", 0, {7, 7, 386, 102}),
         Control(kWirelessModeLabel, K::Label, u"BS_G_WirelessMode", u"WirelessMode", 0, {14, 23, 62, 8}),
         Control(kWirelessMode, K::ComboBox, u"", ui::kDropDownList, {78, 21, 110, 12}),
@@ -128,8 +123,7 @@ ui::DialogTemplate CMoreSettingDlg::Template() {
         Control(kOtherDescription, K::Label, u"BS_O_Description", u"For more advanced setting, information...", 0, {14, 222, 372, 8}),
         Control(kAdvancedButton, K::PushButton, u"BS_O_Advance_Set_Button", u"Advanced Setting...", 0, {14, 236, 110, 14}),
         Control(kInformationButton, K::PushButton, u"BS_O_Information_Button", u"Information", 0, {128, 236, 80, 14}),
-    };
-    return t;
+    });
 }
 
 CMoreSettingDlg::CMoreSettingDlg() : CDialog(Template()) {}

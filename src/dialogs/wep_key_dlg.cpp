@@ -53,12 +53,7 @@ using ui::Control;
 
 ui::DialogTemplate CWepKeyDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"WEP Key Setting...";
-    t.width = 320;
-    t.height = 202;
-    t.controls = {
+    return ui::Dialog(kResource, u"WEP Key Setting...", 320, 202, {
         Control(kGroup, K::GroupBox, u"WS_Key_Set_Sub_Title", u"WEP Key Setting", 0, {7, 7, 306, 166}),
         Control(kLengthLabel, K::Label, u"WS_Key_Set_Key_Length", u"Key Length:", 0, {14, 21, 85, 8}),
         Control(kLength64, K::RadioButton, u"WS_Key_Set_Key_Length_64", u"64 bit", ui::kGroup, {102, 20, 45, 10}),
@@ -80,8 +75,7 @@ ui::DialogTemplate CWepKeyDlg::Template() {
         Control(kKeyFields[3], K::Edit, u"", 0, {46, 128, 260, 12}),
         Control(kDot1xCheck, K::CheckBox, u"WS_Key_DOT1X", u"The key is provided via 802.1x authentication", 0, {14, 150, 292, 10}),
         Control(kChangeApply, K::PushButton, u"Change", 0, {253, 180, 60, 14}),
-    };
-    return t;
+    });
 }
 
 CWepKeyDlg::CWepKeyDlg() : CDialog(Template()) {}

@@ -28,11 +28,7 @@ using ui::Control;
 
 ui::DialogTemplate CWepKeyInfoDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"WEP keyInformation...";
-    t.width = 300;
-    t.height = 112;
+    ui::DialogTemplate t = ui::Dialog(kResource, u"WEP keyInformation...", 300, 112, {});
     for (int i = 0; i < kLines; ++i) {
         const Line& line = kLineTexts[i];
         t.controls.push_back(Control(kLineFirst + i, K::Label, line.key, line.text, 0, {7, 7 + 20 * i, 286, 16}));

@@ -76,12 +76,7 @@ using ui::Control;
 
 ui::DialogTemplate CWpaSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"WPA Setting...";
-    t.width = 215;
-    t.height = 241;
-    t.controls = {
+    return ui::Dialog(kResource, u"WPA Setting...", 215, 241, {
         Control(kConnectGroup, K::GroupBox, u"DOT1X_CONNETCINFO", u"Connect Infomation", 0, {7, 7, 201, 104}),
         Control(kProtocolLabel, K::Label, u"DOT1X_PROTOCOL", u"Protocol:", 0, {14, 21, 80, 8}),
         Control(kProtocolCombo, K::ComboBox, u"", 0, {96, 19, 105, 12}),
@@ -101,8 +96,7 @@ ui::DialogTemplate CWpaSettingDlg::Template() {
         Control(kCertGroup, K::GroupBox, u"DOT1X_CERT", u"Certificate", ui::kGroup, {7, 181, 201, 32}),
         Control(kCertCombo, K::ComboBox, u"", 0, {14, 194, 187, 12}),
         Control(kChangeApply, K::PushButton, u"Change", 0, {148, 220, 60, 14}),
-    };
-    return t;
+    });
 }
 
 CWpaSettingDlg::CWpaSettingDlg() : CDialog(Template()) {}

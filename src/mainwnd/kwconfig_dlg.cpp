@@ -43,12 +43,7 @@ using ui::Control;
 
 ui::DialogTemplate CKWConfigDlg::MainTemplate() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kDialogResource;
-    t.caption = u"KWConfig";
-    t.width = 420;
-    t.height = 290;
-    t.controls = {
+    return ui::Dialog(kDialogResource, u"KWConfig", 420, 290, {
         Control(kAdapterLabel, K::Label, u"MP_Network_Adapter", u"Network Adapter:", 0, {7, 9, 75, 8}),
         Control(kAdapterCombo, K::ComboBox, u"", ui::kDropDownList, {85, 7, 230, 12}),
         Control(kModeLabel, K::Label, u"MP_STA_AP_Mode", u"Mode:", ui::kHidden, {322, 9, 32, 8}),
@@ -82,8 +77,7 @@ ui::DialogTemplate CKWConfigDlg::MainTemplate() {
         Control(kRxFrameText, K::Label, u"", 0, {328, 248, 85, 8}),
         Control(kActivityIcon, K::Icon, u"", 0, {393, 152, 20, 20}),
         Control(kNotice, K::Label, u"", 0, {7, 266, 406, 16}),
-    };
-    return t;
+    });
 }
 
 CKWConfigDlg::CKWConfigDlg(CTrayIcon& tray)

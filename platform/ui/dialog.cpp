@@ -221,6 +221,12 @@ void CDialog::SetRadioIndex(int firstId, int index) {
     for (size_t i = 0; i < group.size(); ++i) group[i]->SetCheck(static_cast<int>(i) == index);
 }
 
+void LocaliseControls(CDialog& dialog, const TextLookup& lookup) {
+    for (const ControlTemplate& t : dialog.GetTemplate().controls) {
+        if (!t.textKey.empty()) dialog.SetItemText(t.id, lookup(t.textKey, t.text));
+    }
+}
+
 // ---- user actions ----
 
 void CDialog::UserClick(int id) {

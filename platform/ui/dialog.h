@@ -13,8 +13,10 @@
 // and runs a modal loop until EndDialog. The controls stay readable after DoModal returns.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -30,11 +32,17 @@ struct ControlTemplate {
     // Position and size in dialog units (a quarter of the font's average character width, an
     // eighth of its height); an empty rectangle leaves the place to the automatic arrangement.
     Rect rect{};
+    // The language key of the text; empty where the program sets the text itself.
+    std::u16string textKey{};
 };
 
 // One control of a template: id, kind, resource text, style and its place in dialog units.
 inline ControlTemplate Control(int id, ControlKind kind, std::u16string text, unsigned style, Rect rect) {
     return {id, kind, std::move(text), style, rect};
+}
+// A control whose text the language table gives by textKey, text standing where it has none.
+inline ControlTemplate Control(int id, ControlKind kind, std::u16string textKey, std::u16string text, unsigned style, Rect rect) {
+    return {id, kind, std::move(text), style, rect, std::move(textKey)};
 }
 
 struct DialogTemplate {
@@ -45,6 +53,11 @@ struct DialogTemplate {
     int width = 300;
     int height = 200;
 };
+
+// A dialog's template: resource id, caption, client size in dialog units and controls.
+inline DialogTemplate Dialog(int resourceId, std::u16string caption, int width, int height, std::vector<ControlTemplate> controls) {
+    return {resourceId, std::move(caption), std::move(controls), width, height};
+}
 
 // The controls' rectangles in template order, and the client size that holds them. A control
 // without a rectangle of its own goes into one column below the others, the client area growing
@@ -159,6 +172,12 @@ private:
     std::unique_ptr<CProgressBar> detachedProgress_;
     std::unique_ptr<CTrackBar> detachedTrackBar_;
 };
+
+// A language table's lookup: the text under key, or defaultText where the table has none.
+using TextLookup = std::function<std::u16string(std::u16string_view key, std::u16string_view defaultText)>;
+// Gives every control whose template names a language key the text lookup finds for it; the
+// other controls keep what the program last set.
+void LocaliseControls(CDialog& dialog, const TextLookup& lookup);
 
 // The innermost running modal dialog (the one the user acts on), or nullptr.
 CDialog* ActiveDialog();

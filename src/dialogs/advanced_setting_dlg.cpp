@@ -26,28 +26,6 @@ constexpr int kWmmDeviceKind = 4;
 // User-interface thread only.
 std::function<void(int)> g_languageChoice;
 
-struct Label {
-    int id;
-    const char16_t* key;
-    const char16_t* text;
-};
-
-const Label kLabels[] = {
-    {kLanguageGroup, u"BS_U_Sub_Title", u"User Interface"},
-    {kLanguageLabel, u"BS_U_Language", u"Language:"},
-    {kPowerGroup, u"AS_Power_Consumption_Sub_Title", u"Power Consumption Setting"},
-    {kPowerCam, u"AS_Power_CAM", u"Continuous Access Mode (CAM)."},
-    {kPowerMaximum, u"AS_Power_Level_0", u"Maximum Power-Saving Mode."},
-    {kPowerFast, u"AS_Power_Level_1", u"Fast Power-Saving Mode."},
-    {kRoamingGroup, u"AS_Country_Roaming_Sub_Title", u"Country Roaming"},
-    {kUserSelect, u"AS_Country_Roaming_User_Select", u"User Select"},
-    {kWorldMode, u"AS_Country_Roaming_World_Mode", u"World Mode"},
-    {kFragmentGroup, u"AS_Fragment_Sub_Title", u"Fragmentation Threshold"},
-    {kRtsGroup, u"AS_RTS_CTS_Sub_Title", u"RTS / CTS Threshold"},
-    {kPspXLink, u"AS_PSPXLINK_MODE", u"PSP XLink Mode"},
-    {kWmmQos, u"AS_WMMQos_MODE", u"WMM QoS Mode"},
-};
-
 struct Threshold {
     int bar;
     int value;
@@ -77,38 +55,32 @@ void SetLanguageChoiceHandler(std::function<void(int)> handler) { g_languageChoi
 
 ui::DialogTemplate CAdvancedSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"Advanced Setting...";
-    t.width = 320;
-    t.height = 282;
-    t.controls = {
-        Control(kLanguageGroup, K::GroupBox, u"User Interface", 0, {7, 7, 306, 30}),
-        Control(kLanguageLabel, K::Label, u"Language:", 0, {14, 21, 60, 8}),
+    return ui::Dialog(kResource, u"Advanced Setting...", 320, 282, {
+        Control(kLanguageGroup, K::GroupBox, u"BS_U_Sub_Title", u"User Interface", 0, {7, 7, 306, 30}),
+        Control(kLanguageLabel, K::Label, u"BS_U_Language", u"Language:", 0, {14, 21, 60, 8}),
         Control(kLanguageList, K::ComboBox, u"", ui::kDropDownList, {76, 19, 120, 12}),
-        Control(kPowerGroup, K::GroupBox, u"Power Consumption Setting", 0, {7, 42, 306, 52}),
-        Control(kPowerCam, K::RadioButton, u"Continuous Access Mode (CAM).", ui::kGroup, {14, 55, 292, 10}),
-        Control(kPowerMaximum, K::RadioButton, u"Maximum Power-Saving Mode.", 0, {14, 67, 292, 10}),
-        Control(kPowerFast, K::RadioButton, u"Fast Power-Saving Mode.", 0, {14, 79, 292, 10}),
-        Control(kRoamingGroup, K::GroupBox, u"Country Roaming", ui::kGroup, {7, 99, 306, 44}),
-        Control(kUserSelect, K::RadioButton, u"User Select", ui::kGroup, {14, 112, 90, 10}),
-        Control(kWorldMode, K::RadioButton, u"World Mode", 0, {14, 126, 90, 10}),
+        Control(kPowerGroup, K::GroupBox, u"AS_Power_Consumption_Sub_Title", u"Power Consumption Setting", 0, {7, 42, 306, 52}),
+        Control(kPowerCam, K::RadioButton, u"AS_Power_CAM", u"Continuous Access Mode (CAM).", ui::kGroup, {14, 55, 292, 10}),
+        Control(kPowerMaximum, K::RadioButton, u"AS_Power_Level_0", u"Maximum Power-Saving Mode.", 0, {14, 67, 292, 10}),
+        Control(kPowerFast, K::RadioButton, u"AS_Power_Level_1", u"Fast Power-Saving Mode.", 0, {14, 79, 292, 10}),
+        Control(kRoamingGroup, K::GroupBox, u"AS_Country_Roaming_Sub_Title", u"Country Roaming", ui::kGroup, {7, 99, 306, 44}),
+        Control(kUserSelect, K::RadioButton, u"AS_Country_Roaming_User_Select", u"User Select", ui::kGroup, {14, 112, 90, 10}),
+        Control(kWorldMode, K::RadioButton, u"AS_Country_Roaming_World_Mode", u"World Mode", 0, {14, 126, 90, 10}),
         Control(kCountryList, K::ComboBox, u"", ui::kDropDownList | ui::kGroup, {110, 111, 196, 12}),
-        Control(kFragmentGroup, K::GroupBox, u"Fragmentation Threshold", 0, {7, 148, 306, 44}),
+        Control(kFragmentGroup, K::GroupBox, u"AS_Fragment_Sub_Title", u"Fragmentation Threshold", 0, {7, 148, 306, 44}),
         Control(kFragmentBar, K::TrackBar, u"", 0, {14, 160, 292, 14}),
         Control(kFragmentMin, K::Label, u"256", 0, {14, 178, 40, 8}),
         Control(kFragmentMax, K::Label, u"2346", 0, {266, 178, 40, 8}),
         Control(kFragmentValue, K::Label, u"", ui::kCentered, {90, 178, 140, 8}),
-        Control(kRtsGroup, K::GroupBox, u"RTS / CTS Threshold", 0, {7, 197, 306, 44}),
+        Control(kRtsGroup, K::GroupBox, u"AS_RTS_CTS_Sub_Title", u"RTS / CTS Threshold", 0, {7, 197, 306, 44}),
         Control(kRtsBar, K::TrackBar, u"", 0, {14, 209, 292, 14}),
         Control(kRtsMin, K::Label, u"0", 0, {14, 227, 40, 8}),
         Control(kRtsMax, K::Label, u"2347", 0, {266, 227, 40, 8}),
         Control(kRtsValue, K::Label, u"", ui::kCentered, {90, 227, 140, 8}),
         Control(kToggleGroup, K::GroupBox, u"", 0, {7, 246, 306, 28}),
-        Control(kPspXLink, K::CheckBox, u"PSP XLink Mode", 0, {14, 258, 140, 10}),
-        Control(kWmmQos, K::CheckBox, u"WMM Qos Mode", 0, {160, 258, 140, 10}),
-    };
-    return t;
+        Control(kPspXLink, K::CheckBox, u"AS_PSPXLINK_MODE", u"PSP XLink Mode", 0, {14, 258, 140, 10}),
+        Control(kWmmQos, K::CheckBox, u"AS_WMMQos_MODE", u"WMM QoS Mode", 0, {160, 258, 140, 10}),
+    });
 }
 
 CAdvancedSettingDlg::CAdvancedSettingDlg() : CDialog(Template()) {}
@@ -181,7 +153,7 @@ void CAdvancedSettingDlg::EnableGroups() {
 
 void CAdvancedSettingDlg::Relocalise() {
     SetCaption(GetText(u"AS_Dialog_Title", u"Advanced Setting..."));
-    for (const Label& label : kLabels) SetItemText(label.id, GetText(label.key, label.text));
+    ui::LocaliseControls(*this, GetText);
     FillLanguageList();
     ShowToggle(kPspXLink, key::kPspXLinkMode);
     EnableItem(kWmmQos, DeviceKind() == kWmmDeviceKind);

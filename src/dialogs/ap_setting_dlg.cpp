@@ -33,30 +33,6 @@ constexpr int kFiveGhzEntry = 3;
 constexpr int kWirelessModeEntries = 5;
 constexpr int kTwoFourGhzEntries = 3;
 
-struct Label {
-    int id;
-    const char16_t* key;
-    const char16_t* text;
-};
-
-const Label kLabels[] = {
-    {kGeneralGroup, u"AP_BS_GeneralConnectSetting", u"General Connection Setting"},
-    {kChannelLabel, u"AP_BS_Channel", u"Channel"},
-    {kWirelessModeLabel, u"AP_BS_WirelessMode", u"Wireless Mode"},
-    {kSsidLabel, u"AP_BS_SSID", u"SSID"},
-    {kHideSsid, u"AP_BS_HIDE_SSID", u"Hide SSID"},
-    {kTxPowerLabel, u"AP_BS_TX_Power", u"Tx Power"},
-    {kWepLabel, u"AP_BS_WEP", u"WEP"},
-    {kWepButton, u"AP_BS_WEP_Btn_Setting", u"Setting"},
-    {kAuthenticationLabel, u"AP_BS_Authen_Mode", u"Authentication"},
-    {kFragmentLabel, u"AP_BS_Fragment", u"Fragment"},
-    {kRtsLabel, u"AP_BS_RTSCTS", u"RTS/CTS"},
-    {kPreambleLabel, u"AP_BS_Preamble", u"Preamble"},
-    {kMacFilterLabel, u"AP_BS_MAC_Filter", u"MAC Address Filter:"},
-    {kMacFilterButton, u"AP_BS_Button_MAC_Filter", u"Setting"},
-    {kBridgeLabel, u"AP_BS_Bridge_Adapter_txt", u"Bridge Adapter:"},
-};
-
 // The general group: edited only between Change and Apply.
 const int kGeneralInputs[] = {kChannel, kWirelessMode, kSsid, kHideSsid, kTxPower};
 
@@ -90,44 +66,38 @@ using ui::Control;
 
 ui::DialogTemplate CApSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"Access Point Setting";
-    t.width = 300;
-    t.height = 226;
     // Labels in one column, fields in the next, buttons and values in a third; the threshold
     // values sit beside their bars and the bridge list takes the whole width for long names.
-    t.controls = {
-        Control(kGeneralGroup, K::GroupBox, u"General Connection Setting", 0, {7, 7, 286, 84}),
-        Control(kWirelessModeLabel, K::Label, u"Wireless Mode", 0, {14, 23, 78, 8}),
+    return ui::Dialog(kResource, u"Access Point Setting", 300, 226, {
+        Control(kGeneralGroup, K::GroupBox, u"AP_BS_GeneralConnectSetting", u"General Connection Setting", 0, {7, 7, 286, 84}),
+        Control(kWirelessModeLabel, K::Label, u"AP_BS_WirelessMode", u"Wireless Mode", 0, {14, 23, 78, 8}),
         Control(kWirelessMode, K::ComboBox, u"", ui::kDropDownList, {94, 21, 116, 12}),
-        Control(kChannelLabel, K::Label, u"Channel", 0, {14, 39, 78, 8}),
+        Control(kChannelLabel, K::Label, u"AP_BS_Channel", u"Channel", 0, {14, 39, 78, 8}),
         Control(kChannel, K::ComboBox, u"", ui::kDropDownList, {94, 37, 50, 12}),
-        Control(kSsidLabel, K::Label, u"SSID", 0, {14, 55, 78, 8}),
+        Control(kSsidLabel, K::Label, u"AP_BS_SSID", u"SSID", 0, {14, 55, 78, 8}),
         Control(kSsid, K::Edit, u"", 0, {94, 53, 116, 12}),
-        Control(kHideSsid, K::CheckBox, u"Hide SSID", 0, {216, 54, 70, 10}),
-        Control(kTxPowerLabel, K::Label, u"Tx Power", 0, {14, 71, 78, 8}),
+        Control(kHideSsid, K::CheckBox, u"AP_BS_HIDE_SSID", u"Hide SSID", 0, {216, 54, 70, 10}),
+        Control(kTxPowerLabel, K::Label, u"AP_BS_TX_Power", u"Tx Power", 0, {14, 71, 78, 8}),
         Control(kTxPower, K::ComboBox, u"", ui::kDropDownList, {94, 69, 116, 12}),
         Control(kChangeApply, K::PushButton, u"Change", 0, {216, 68, 70, 14}),
-        Control(kWepLabel, K::Label, u"WEP", 0, {14, 101, 78, 8}),
+        Control(kWepLabel, K::Label, u"AP_BS_WEP", u"WEP", 0, {14, 101, 78, 8}),
         Control(kWep, K::ComboBox, u"", ui::kDropDownList, {94, 99, 116, 12}),
-        Control(kWepButton, K::PushButton, u"Setting", 0, {216, 98, 70, 14}),
-        Control(kAuthenticationLabel, K::Label, u"Authentication", 0, {14, 119, 78, 8}),
+        Control(kWepButton, K::PushButton, u"AP_BS_WEP_Btn_Setting", u"Setting", 0, {216, 98, 70, 14}),
+        Control(kAuthenticationLabel, K::Label, u"AP_BS_Authen_Mode", u"Authentication", 0, {14, 119, 78, 8}),
         Control(kAuthentication, K::ComboBox, u"", ui::kDropDownList, {94, 117, 116, 12}),
-        Control(kFragmentLabel, K::Label, u"Fragment", 0, {14, 137, 78, 8}),
+        Control(kFragmentLabel, K::Label, u"AP_BS_Fragment", u"Fragment", 0, {14, 137, 78, 8}),
         Control(kFragmentBar, K::TrackBar, u"", 0, {94, 134, 116, 14}),
         Control(kFragmentValue, K::Label, u"", 0, {216, 137, 70, 8}),
-        Control(kRtsLabel, K::Label, u"RTS/CTS", 0, {14, 155, 78, 8}),
+        Control(kRtsLabel, K::Label, u"AP_BS_RTSCTS", u"RTS/CTS", 0, {14, 155, 78, 8}),
         Control(kRtsBar, K::TrackBar, u"", 0, {94, 152, 116, 14}),
         Control(kRtsValue, K::Label, u"", 0, {216, 155, 70, 8}),
-        Control(kPreambleLabel, K::Label, u"Preamble", 0, {14, 173, 78, 8}),
+        Control(kPreambleLabel, K::Label, u"AP_BS_Preamble", u"Preamble", 0, {14, 173, 78, 8}),
         Control(kPreamble, K::ComboBox, u"", ui::kDropDownList, {94, 171, 116, 12}),
-        Control(kMacFilterLabel, K::Label, u"MAC Address Filter:", 0, {14, 190, 78, 8}),
-        Control(kMacFilterButton, K::PushButton, u"Setting", 0, {94, 187, 70, 14}),
-        Control(kBridgeLabel, K::Label, u"Bridge Adapter:", 0, {14, 208, 78, 8}),
+        Control(kMacFilterLabel, K::Label, u"AP_BS_MAC_Filter", u"MAC Address Filter:", 0, {14, 190, 78, 8}),
+        Control(kMacFilterButton, K::PushButton, u"AP_BS_Button_MAC_Filter", u"Setting", 0, {94, 187, 70, 14}),
+        Control(kBridgeLabel, K::Label, u"AP_BS_Bridge_Adapter_txt", u"Bridge Adapter:", 0, {14, 208, 78, 8}),
         Control(kBridgeAdapter, K::ComboBox, u"", ui::kDropDownList, {94, 206, 192, 12}),
-    };
-    return t;
+    });
 }
 
 CApSettingDlg::CApSettingDlg() : CDialog(Template()) {}
@@ -161,7 +131,7 @@ void CApSettingDlg::OnDestroy() { chain_.reset(); }
 
 void CApSettingDlg::SetTexts() {
     SetCaption(GetText(u"AP_BS_Dialog_Title", u"Access Point Setting"));
-    for (const Label& label : kLabels) SetItemText(label.id, GetText(label.key, label.text));
+    ui::LocaliseControls(*this, GetText);
     SetItemText(kChangeApply, editing_ ? GetText(u"AP_BS_Button_Apply", u"Apply") : GetText(u"AP_BS_Button_Change", u"Change"));
     UpdateThresholdTexts();
 }
@@ -284,18 +254,10 @@ void CApSettingDlg::OnCommand(int id, ui::Notify code) {
     }
     switch (id) {
         case kChangeApply: OnChangeApply(); return;
-        case kWepButton: RunChild<CWepKeyDlg>(); return;
-        case kMacFilterButton: RunChild<CMacFilterDlg>(); return;
+        case kWepButton: RunChildDialog<CWepKeyDlg>(kDialogIdAccessPoint); return;
+        case kMacFilterButton: RunChildDialog<CMacFilterDlg>(kDialogIdAccessPoint); return;
         default: CDialog::OnCommand(id, code);
     }
-}
-
-template <typename Dialog>
-void CApSettingDlg::RunChild() {
-    Dialog child;
-    child.SetParentDialogId(kDialogIdAccessPoint);
-    child.DoModal();
-    SetCurrentDialogId(kDialogIdAccessPoint);
 }
 
 void CApSettingDlg::OnChangeApply() {

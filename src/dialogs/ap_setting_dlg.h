@@ -77,8 +77,6 @@ private:
     void Apply();
     void OnWepChanged();
     void OnBridgeChanged();
-    template <typename Dialog>
-    void RunChild();
 
     int parentId_ = 0;
     bool editing_ = false;

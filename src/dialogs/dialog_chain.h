@@ -41,6 +41,17 @@ void CloseDialogChain(const std::function<void()>& onMain);
 // Re-localises every open chained dialog, then the main window.
 void RelocaliseDialogChain(const std::function<void()>& onMain);
 
+// Runs a dialog opened by the dialog parentId, modally, and makes the opener the current dialog
+// again however the child ended (a child outside the chain gives no id back by itself).
+template <typename Dialog>
+int RunChildDialog(int parentId) {
+    Dialog child;
+    child.SetParentDialogId(parentId);
+    int result = child.DoModal();
+    SetCurrentDialogId(parentId);
+    return result;
+}
+
 // Held by a chained dialog for as long as it runs: registers it, and when it goes unregisters it
 // and gives the current id back to its opener.
 class CChainedDialogScope {

@@ -16,19 +16,6 @@ namespace {
 
 constexpr int kProgramVersion[] = {2, 22, 0, 0};
 
-struct Label {
-    int id;
-    const char16_t* key;
-    const char16_t* text;
-};
-
-const Label kLabels[] = {
-    {kGroup, u"IS_Sub_Title", u"S Y S T E M   I N F O R M A T I O N"},
-    {kDriverLabel, u"IS_Item_Driver_Version", u"Driver Version:"},
-    {kUtilityLabel, u"IS_Item_Utility_Version", u"Utility Version:"},
-    {kMacLabel, u"IS_Item_MAC_Address", u"MAC Address:"},
-};
-
 std::u16string UnknownText() { return GetText(u"IS_Item_Version_Unknown", u"N/A"); }
 
 using ui::Control;
@@ -51,22 +38,16 @@ std::u16string UtilityVersionText() {
 
 ui::DialogTemplate CInformationDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"Information...";
-    t.width = 260;
-    t.height = 96;
-    t.controls = {
-        Control(kGroup, K::GroupBox, u"S Y S T E M   I N F O R M A T I O N", 0, {7, 7, 246, 60}),
-        Control(kDriverLabel, K::Label, u"Driver Version:", 0, {14, 22, 80, 8}),
+    return ui::Dialog(kResource, u"Information...", 260, 96, {
+        Control(kGroup, K::GroupBox, u"IS_Sub_Title", u"S Y S T E M   I N F O R M A T I O N", 0, {7, 7, 246, 60}),
+        Control(kDriverLabel, K::Label, u"IS_Item_Driver_Version", u"Driver Version:", 0, {14, 22, 80, 8}),
         Control(kDriverVersion, K::Label, u"", 0, {96, 22, 150, 8}),
-        Control(kUtilityLabel, K::Label, u"Utility Version:", 0, {14, 36, 80, 8}),
+        Control(kUtilityLabel, K::Label, u"IS_Item_Utility_Version", u"Utility Version:", 0, {14, 36, 80, 8}),
         Control(kUtilityVersion, K::Label, u"", 0, {96, 36, 150, 8}),
-        Control(kMacLabel, K::Label, u"MAC Address:", 0, {14, 50, 80, 8}),
+        Control(kMacLabel, K::Label, u"IS_Item_MAC_Address", u"MAC Address:", 0, {14, 50, 80, 8}),
         Control(kMacAddress, K::Label, u"", 0, {96, 50, 150, 8}),
         Control(ui::IDOK, K::PushButton, u"OK", ui::kDefaultButton, {105, 74, 50, 14}),
-    };
-    return t;
+    });
 }
 
 CInformationDlg::CInformationDlg() : CDialog(Template()) {}
@@ -84,7 +65,7 @@ void CInformationDlg::OnDestroy() { chain_.reset(); }
 // The version lines hold localised words (the unknown version), so they are renewed too.
 void CInformationDlg::Relocalise() {
     SetCaption(GetText(u"IS_Dialog_Title", u"Information...") + u"  ");
-    for (const Label& label : kLabels) SetItemText(label.id, GetText(label.key, label.text));
+    ui::LocaliseControls(*this, GetText);
     SetItemText(kDriverVersion, DriverVersionText(QueryWL_DriverVersion(Adapter()), DeviceKind()));
     uint8_t mac[6] = {};
     bool known = GetNICAdapterMAC(Adapter(), mac) == 0;

@@ -48,16 +48,11 @@ using ui::Control;
 
 ui::DialogTemplate CMacFilterDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"MAC Address Filter";
-    t.width = 234;
-    t.height = 197;
-    t.controls = {
-        Control(kFilterTypeLabel, K::Label, u"Filter Type:", 0, {7, 9, 58, 8}),
+    ui::DialogTemplate t = ui::Dialog(kResource, u"MAC Address Filter", 234, 197, {
+        Control(kFilterTypeLabel, K::Label, u"AP_MAC_Filter_Type_Text", u"Filter Type:", 0, {7, 9, 58, 8}),
         Control(kFilterType, K::ComboBox, u"", ui::kDropDownList, {67, 7, 160, 12}),
-        Control(kAddressGroup, K::GroupBox, u"Filte MAC Address", 0, {7, 25, 220, 146}),
-    };
+        Control(kAddressGroup, K::GroupBox, u"AP_MAC_Filter_Address_Text", u"Filte MAC Address", 0, {7, 25, 220, 146}),
+    });
     // Entries 0 to 7 down the left column, 8 to 15 down the right one.
     constexpr int kRows = kAddressCount / 2;
     for (int i = 0; i < kAddressCount; ++i) {
@@ -85,8 +80,7 @@ void CMacFilterDlg::OnDestroy() { chain_.reset(); }
 
 void CMacFilterDlg::Relocalise() {
     SetCaption(GetText(u"AP_BS_Dialog_Title", u"MAC Address Filter"));
-    SetItemText(kFilterTypeLabel, GetText(u"AP_MAC_Filter_Type_Text", u"Filter Type:"));
-    SetItemText(kAddressGroup, GetText(u"AP_MAC_Filter_Address_Text", u"Filte MAC Address"));
+    ui::LocaliseControls(*this, GetText);
     SetItemText(kChangeApply, editing_ ? GetText(u"AP_MAC_Filter_Button_Apply", u"Apply")
                                        : GetText(u"AP_MAC_Filter_Button_Change", u"Change"));
     FillNumberedList(Combo(kFilterType), "AP_MAC_Filter_Type_%d", 0, 1000);

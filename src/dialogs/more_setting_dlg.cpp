@@ -32,36 +32,6 @@ namespace {
 constexpr size_t kSsidCharacters = 32;
 constexpr size_t kDesiredRateTextLength = 99;
 
-struct Label {
-    int id;
-    const char16_t* key;
-    const char16_t* text;
-};
-
-const Label kLabels[] = {
-    {kGeneralGroup, u"BS_G_Sub_Title", u"General Connection Setting"},
-    {kWirelessModeLabel, u"BS_G_WirelessMode", u"WirelessMode"},
-    {kChannelLabel, u"BS_G_Channel", u"Channel"},
-    {kTxRateLabel, u"BS_G_TxRate", u"Tx Rate"},
-    {kSsidLabel, u"BS_G_SSID", u"SSID"},
-    {kAnySsid, u"BS_G_SSID_any", u"any"},
-    {kNetworkTypeLabel, u"BS_G_Network_Type", u"Network Type"},
-    {kEncryptionLabel, u"BS_G_Encrypt", u"Encryption"},
-    {kAuthenticationLabel, u"BS_G_Authentication", u"Authentication"},
-    {kWepGroup, u"BS_E_Sub_Title", u"WEP Encryption Setting"},
-    {kWepButton, u"BS_E_WEP_More", u"WEP Encryption Key Setting"},
-    {kWpaButton, u"BS_E_DOT1X_More", u"WPA Encryption Setting"},
-    {kProfileGroup, u"BS_P_Sub_Title", u"Profile"},
-    {kProfileNameLabel, u"BS_P_Profile_Name", u"Profile Name"},
-    {kLoadProfile, u"BS_P_Load_Profile_Button", u"Load"},
-    {kSaveProfile, u"BS_P_Write_Profile_Button", u"Save Current"},
-    {kDeleteProfile, u"BS_P_Delete_Profile_Button", u"Delete"},
-    {kOtherGroup, u"BS_O_Sub_Title", u"Other"},
-    {kOtherDescription, u"BS_O_Description", u"For more advanced setting, information..."},
-    {kAdvancedButton, u"BS_O_Advance_Set_Button", u"Advanced Setting..."},
-    {kInformationButton, u"BS_O_Information_Button", u"Information"},
-};
-
 // The inputs of the Change / Apply cycle.
 const int kInputs[] = {kWirelessMode, kNetworkType, kChannel, kTxRate, kAnySsid, kSsid, kEncryption, kAuthentication};
 
@@ -117,58 +87,44 @@ std::u16string RateText(int rate, const std::u16string& unit) {
 
 bool IsCckRate(int rate) { return rate == 2 || rate == 4 || rate == 11 || rate == 22; }
 
-template <typename Dialog>
-void RunChildDialog() {
-    Dialog child;
-    child.SetParentDialogId(kDialogIdGeneral);
-    child.DoModal();
-    SetCurrentDialogId(kDialogIdGeneral);
-}
-
 using ui::Control;
 
 }  // namespace
 
 ui::DialogTemplate CMoreSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"More Setting...";
-    t.width = 400;
-    t.height = 266;
-    t.controls = {
-        Control(kGeneralGroup, K::GroupBox, u"General Connection Setting", 0, {7, 7, 386, 102}),
-        Control(kWirelessModeLabel, K::Label, u"WirelessMode", 0, {14, 23, 62, 8}),
+    return ui::Dialog(kResource, u"More Setting...", 400, 266, {
+        Control(kGeneralGroup, K::GroupBox, u"BS_G_Sub_Title", u"General Connection Setting", 0, {7, 7, 386, 102}),
+        Control(kWirelessModeLabel, K::Label, u"BS_G_WirelessMode", u"WirelessMode", 0, {14, 23, 62, 8}),
         Control(kWirelessMode, K::ComboBox, u"", ui::kDropDownList, {78, 21, 110, 12}),
-        Control(kNetworkTypeLabel, K::Label, u"Network Type", 0, {14, 39, 62, 8}),
+        Control(kNetworkTypeLabel, K::Label, u"BS_G_Network_Type", u"Network Type", 0, {14, 39, 62, 8}),
         Control(kNetworkType, K::ComboBox, u"", ui::kDropDownList, {78, 37, 110, 12}),
-        Control(kSsidLabel, K::Label, u"SSID", 0, {14, 71, 62, 8}),
+        Control(kSsidLabel, K::Label, u"BS_G_SSID", u"SSID", 0, {14, 71, 62, 8}),
         Control(kSsid, K::Edit, u"", 0, {78, 69, 200, 12}),
-        Control(kAnySsid, K::CheckBox, u"any", 0, {284, 70, 60, 10}),
-        Control(kChannelLabel, K::Label, u"Channel", 0, {14, 55, 62, 8}),
+        Control(kAnySsid, K::CheckBox, u"BS_G_SSID_any", u"any", 0, {284, 70, 60, 10}),
+        Control(kChannelLabel, K::Label, u"BS_G_Channel", u"Channel", 0, {14, 55, 62, 8}),
         Control(kChannel, K::ComboBox, u"", ui::kDropDownList, {78, 53, 110, 12}),
-        Control(kTxRateLabel, K::Label, u"Tx Rate", 0, {198, 23, 80, 8}),
+        Control(kTxRateLabel, K::Label, u"BS_G_TxRate", u"Tx Rate", 0, {198, 23, 80, 8}),
         Control(kTxRate, K::ComboBox, u"", ui::kDropDownList, {280, 21, 106, 12}),
-        Control(kAuthenticationLabel, K::Label, u"Authentication", 0, {198, 39, 80, 8}),
+        Control(kAuthenticationLabel, K::Label, u"BS_G_Authentication", u"Authentication", 0, {198, 39, 80, 8}),
         Control(kAuthentication, K::ComboBox, u"", ui::kDropDownList, {280, 37, 106, 12}),
-        Control(kEncryptionLabel, K::Label, u"Encryption", 0, {198, 55, 80, 8}),
+        Control(kEncryptionLabel, K::Label, u"BS_G_Encrypt", u"Encryption", 0, {198, 55, 80, 8}),
         Control(kEncryption, K::ComboBox, u"", ui::kDropDownList, {280, 53, 106, 12}),
         Control(kChangeApply, K::PushButton, u"Change", 0, {326, 88, 60, 14}),
-        Control(kWepGroup, K::GroupBox, u"WEP Encryption Setting", 0, {7, 114, 386, 32}),
-        Control(kWepButton, K::PushButton, u"WEP Encryption Key Setting", 0, {14, 127, 180, 14}),
-        Control(kWpaButton, K::PushButton, u"WPA Encryption Setting", 0, {206, 127, 180, 14}),
-        Control(kProfileGroup, K::GroupBox, u"Profile", 0, {7, 151, 386, 52}),
-        Control(kProfileNameLabel, K::Label, u"Profile Name", 0, {14, 166, 62, 8}),
+        Control(kWepGroup, K::GroupBox, u"BS_E_Sub_Title", u"WEP Encryption Setting", 0, {7, 114, 386, 32}),
+        Control(kWepButton, K::PushButton, u"BS_E_WEP_More", u"WEP Encryption Key Setting", 0, {14, 127, 180, 14}),
+        Control(kWpaButton, K::PushButton, u"BS_E_DOT1X_More", u"WPA Encryption Setting", 0, {206, 127, 180, 14}),
+        Control(kProfileGroup, K::GroupBox, u"BS_P_Sub_Title", u"Profile", 0, {7, 151, 386, 52}),
+        Control(kProfileNameLabel, K::Label, u"BS_P_Profile_Name", u"Profile Name", 0, {14, 166, 62, 8}),
         Control(kProfileName, K::ComboBox, u"", 0, {78, 164, 200, 12}),
-        Control(kLoadProfile, K::PushButton, u"Load", 0, {78, 182, 60, 14}),
-        Control(kSaveProfile, K::PushButton, u"Save Current", 0, {142, 182, 95, 14}),
-        Control(kDeleteProfile, K::PushButton, u"Delete", 0, {241, 182, 60, 14}),
-        Control(kOtherGroup, K::GroupBox, u"Other", 0, {7, 208, 386, 50}),
-        Control(kOtherDescription, K::Label, u"For more advanced setting, information...", 0, {14, 222, 372, 8}),
-        Control(kAdvancedButton, K::PushButton, u"Advanced Setting...", 0, {14, 236, 110, 14}),
-        Control(kInformationButton, K::PushButton, u"Information", 0, {128, 236, 80, 14}),
-    };
-    return t;
+        Control(kLoadProfile, K::PushButton, u"BS_P_Load_Profile_Button", u"Load", 0, {78, 182, 60, 14}),
+        Control(kSaveProfile, K::PushButton, u"BS_P_Write_Profile_Button", u"Save Current", 0, {142, 182, 95, 14}),
+        Control(kDeleteProfile, K::PushButton, u"BS_P_Delete_Profile_Button", u"Delete", 0, {241, 182, 60, 14}),
+        Control(kOtherGroup, K::GroupBox, u"BS_O_Sub_Title", u"Other", 0, {7, 208, 386, 50}),
+        Control(kOtherDescription, K::Label, u"BS_O_Description", u"For more advanced setting, information...", 0, {14, 222, 372, 8}),
+        Control(kAdvancedButton, K::PushButton, u"BS_O_Advance_Set_Button", u"Advanced Setting...", 0, {14, 236, 110, 14}),
+        Control(kInformationButton, K::PushButton, u"BS_O_Information_Button", u"Information", 0, {128, 236, 80, 14}),
+    });
 }
 
 CMoreSettingDlg::CMoreSettingDlg() : CDialog(Template()) {}
@@ -205,7 +161,7 @@ void CMoreSettingDlg::Relocalise() {
 
 void CMoreSettingDlg::SetTexts() {
     SetCaption(GetText(u"BS_Dialog_Title", u"More Setting...") + u"  ");
-    for (const Label& label : kLabels) SetItemText(label.id, GetText(label.key, label.text));
+    ui::LocaliseControls(*this, GetText);
     SetButtonText();
 }
 
@@ -377,15 +333,15 @@ void CMoreSettingDlg::OnCommand(int id, ui::Notify code) {
     switch (id) {
         case kAnySsid: EnableItem(kSsid, !IsItemChecked(kAnySsid)); return;
         case kChangeApply: OnChangeApply(); return;
-        case kWepButton: RunChildDialog<CWepKeyDlg>(); return;
-        case kWpaButton: RunChildDialog<CWpaSettingDlg>(); return;
+        case kWepButton: RunChildDialog<CWepKeyDlg>(kDialogIdGeneral); return;
+        case kWpaButton: RunChildDialog<CWpaSettingDlg>(kDialogIdGeneral); return;
         case kAdvancedButton:
-            RunChildDialog<CAdvancedSettingDlg>();
+            RunChildDialog<CAdvancedSettingDlg>(kDialogIdGeneral);
             BuildChannelList();
             BuildRateList();
             SelectStoredRate();
             return;
-        case kInformationButton: RunChildDialog<CInformationDlg>(); return;
+        case kInformationButton: RunChildDialog<CInformationDlg>(kDialogIdGeneral); return;
         case kLoadProfile: OnLoadProfile(); return;
         case kSaveProfile: OnSaveProfile(); return;
         case kDeleteProfile: OnDeleteProfile(); return;

@@ -29,30 +29,6 @@ constexpr size_t kKeyBufferBytes = 30;
 constexpr size_t kKeyTextBytes = 200;
 constexpr char16_t kMaskCharacter = u'*';
 
-struct Label {
-    int id;
-    const char16_t* key;
-    const char16_t* text;
-};
-
-const Label kLabels[] = {
-    {kGroup, u"WS_Key_Set_Sub_Title", u"WEP Key Setting"},
-    {kLengthLabel, u"WS_Key_Set_Key_Length", u"Key Length:"},
-    {kLength64, u"WS_Key_Set_Key_Length_64", u"64 bit"},
-    {kLength128, u"WS_Key_Set_Key_Length_128", u"128 bit"},
-    {kLength256, u"WS_Key_Set_Key_Length_256", u"256 bit"},
-    {kDefaultKeyLabel, u"WS_Key_Set_Key_Default_Id", u"Default Key ID:"},
-    {kKeyValueLabel, u"WS_Key_Set_Key_Value_Desc", u"Key Value:"},
-    {kKeyLabels[0], u"WS_Key_Set_Key_Value_1", u"#1:"},
-    {kKeyLabels[1], u"WS_Key_Set_Key_Value_2", u"#2:"},
-    {kKeyLabels[2], u"WS_Key_Set_Key_Value_3", u"#3:"},
-    {kKeyLabels[3], u"WS_Key_Set_Key_Value_4", u"#4:"},
-    {kFormatLabel, u"WS_Key_Key_Format", u"Key Format:"},
-    {kFormatHex, u"WS_Key_Hexdecimal", u"Hexadecimal"},
-    {kFormatAscii, u"WS_Key_ASCII", u"ASCII"},
-    {kDot1xCheck, u"WS_Key_DOT1X", u"The key is provided via 802.1x authentication"},
-};
-
 // Everything the key cycle edits; the 802.1X box switches all of them but itself.
 const int kKeyInputs[] = {kLength64, kLength128, kLength256, kFormatHex, kFormatAscii, kDefaultKeyCombo,
                           kKeyFields[0], kKeyFields[1], kKeyFields[2], kKeyFields[3]};
@@ -77,35 +53,29 @@ using ui::Control;
 
 ui::DialogTemplate CWepKeyDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"WEP Key Setting...";
-    t.width = 320;
-    t.height = 202;
-    t.controls = {
-        Control(kGroup, K::GroupBox, u"WEP Key Setting", 0, {7, 7, 306, 166}),
-        Control(kLengthLabel, K::Label, u"Key Length:", 0, {14, 21, 85, 8}),
-        Control(kLength64, K::RadioButton, u"64 bit", ui::kGroup, {102, 20, 45, 10}),
-        Control(kLength128, K::RadioButton, u"128 bit", 0, {149, 20, 50, 10}),
-        Control(kLength256, K::RadioButton, u"256 bit", 0, {201, 20, 48, 10}),
-        Control(kFormatLabel, K::Label, u"Key Format:", ui::kGroup, {14, 36, 85, 8}),
-        Control(kFormatHex, K::RadioButton, u"Hexadecimal", ui::kGroup, {102, 35, 70, 10}),
-        Control(kFormatAscii, K::RadioButton, u"ASCII", 0, {176, 35, 50, 10}),
-        Control(kDefaultKeyLabel, K::Label, u"Default Key ID:", ui::kGroup, {14, 52, 85, 8}),
+    return ui::Dialog(kResource, u"WEP Key Setting...", 320, 202, {
+        Control(kGroup, K::GroupBox, u"WS_Key_Set_Sub_Title", u"WEP Key Setting", 0, {7, 7, 306, 166}),
+        Control(kLengthLabel, K::Label, u"WS_Key_Set_Key_Length", u"Key Length:", 0, {14, 21, 85, 8}),
+        Control(kLength64, K::RadioButton, u"WS_Key_Set_Key_Length_64", u"64 bit", ui::kGroup, {102, 20, 45, 10}),
+        Control(kLength128, K::RadioButton, u"WS_Key_Set_Key_Length_128", u"128 bit", 0, {149, 20, 50, 10}),
+        Control(kLength256, K::RadioButton, u"WS_Key_Set_Key_Length_256", u"256 bit", 0, {201, 20, 48, 10}),
+        Control(kFormatLabel, K::Label, u"WS_Key_Key_Format", u"Key Format:", ui::kGroup, {14, 36, 85, 8}),
+        Control(kFormatHex, K::RadioButton, u"WS_Key_Hexdecimal", u"Hexadecimal", ui::kGroup, {102, 35, 70, 10}),
+        Control(kFormatAscii, K::RadioButton, u"WS_Key_ASCII", u"ASCII", 0, {176, 35, 50, 10}),
+        Control(kDefaultKeyLabel, K::Label, u"WS_Key_Set_Key_Default_Id", u"Default Key ID:", ui::kGroup, {14, 52, 85, 8}),
         Control(kDefaultKeyCombo, K::ComboBox, u"", ui::kDropDownList, {102, 50, 60, 12}),
-        Control(kKeyValueLabel, K::Label, u"Key Value:", 0, {14, 68, 85, 8}),
-        Control(kKeyLabels[0], K::Label, u"#1:", 0, {24, 82, 20, 8}),
+        Control(kKeyValueLabel, K::Label, u"WS_Key_Set_Key_Value_Desc", u"Key Value:", 0, {14, 68, 85, 8}),
+        Control(kKeyLabels[0], K::Label, u"WS_Key_Set_Key_Value_1", u"#1:", 0, {24, 82, 20, 8}),
         Control(kKeyFields[0], K::Edit, u"", 0, {46, 80, 260, 12}),
-        Control(kKeyLabels[1], K::Label, u"#2:", 0, {24, 98, 20, 8}),
+        Control(kKeyLabels[1], K::Label, u"WS_Key_Set_Key_Value_2", u"#2:", 0, {24, 98, 20, 8}),
         Control(kKeyFields[1], K::Edit, u"", 0, {46, 96, 260, 12}),
-        Control(kKeyLabels[2], K::Label, u"#3:", 0, {24, 114, 20, 8}),
+        Control(kKeyLabels[2], K::Label, u"WS_Key_Set_Key_Value_3", u"#3:", 0, {24, 114, 20, 8}),
         Control(kKeyFields[2], K::Edit, u"", 0, {46, 112, 260, 12}),
-        Control(kKeyLabels[3], K::Label, u"#4:", 0, {24, 130, 20, 8}),
+        Control(kKeyLabels[3], K::Label, u"WS_Key_Set_Key_Value_4", u"#4:", 0, {24, 130, 20, 8}),
         Control(kKeyFields[3], K::Edit, u"", 0, {46, 128, 260, 12}),
-        Control(kDot1xCheck, K::CheckBox, u"The key is provided via 802.1x authentication", 0, {14, 150, 292, 10}),
+        Control(kDot1xCheck, K::CheckBox, u"WS_Key_DOT1X", u"The key is provided via 802.1x authentication", 0, {14, 150, 292, 10}),
         Control(kChangeApply, K::PushButton, u"Change", 0, {253, 180, 60, 14}),
-    };
-    return t;
+    });
 }
 
 CWepKeyDlg::CWepKeyDlg() : CDialog(Template()) {}
@@ -129,7 +99,7 @@ void CWepKeyDlg::OnDestroy() { chain_.reset(); }
 
 void CWepKeyDlg::Relocalise() {
     SetCaption(GetText(u"WS_Dialog_Title", u"WEP Key Setting...") + u"  ");
-    for (const Label& label : kLabels) SetItemText(label.id, GetText(label.key, label.text));
+    ui::LocaliseControls(*this, GetText);
     SetItemText(kChangeApply, editing_ ? GetText(u"WS_Key_Set_Button_Apply", u"Apply") : GetText(u"WS_Key_Set_Button_Change", u"Change"));
 }
 
@@ -235,10 +205,7 @@ void CWepKeyDlg::OnChangeApply() {
         rejected = !RunKeyPath(connected, bssid);
     }
     if (rejected) {
-        CWepKeyInfoDlg info;
-        info.SetParentDialogId(kDialogIdWepKeys);
-        info.DoModal();
-        SetCurrentDialogId(kDialogIdWepKeys);
+        RunChildDialog<CWepKeyInfoDlg>(kDialogIdWepKeys);
     } else {
         editing_ = !editing_;
     }
@@ -252,10 +219,7 @@ void CWepKeyDlg::RunDot1xPath(bool connected, const uint8_t* bssid) {
     int answer = ui::ShowMessageBox(this, text, GetText(u"WS_DOT1X_Default_Message_Title", u"Use Previous 802.1x Setting"),
                                     ui::MessageBoxButtons::YesNo, ui::MessageBoxIcon::Question);
     if (answer == ui::IDNO) {
-        CWpaSettingDlg settings;
-        settings.SetParentDialogId(kDialogIdWepKeys);
-        settings.DoModal();
-        SetCurrentDialogId(kDialogIdWepKeys);
+        RunChildDialog<CWpaSettingDlg>(kDialogIdWepKeys);
     }
     if (parentId_ != kDialogIdGeneral) return;
     CWpaSettingDlg::StopAuthentication();

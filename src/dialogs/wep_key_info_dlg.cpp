@@ -22,18 +22,18 @@ const Line kLineTexts[kLines] = {
     {u"WS_ERROR_MESSAGE4", u"256 bit - the Password is either 29 alphanumeric characters or 58 hexadecimal values."},
 };
 
+using ui::Control;
+
 }  // namespace
 
 ui::DialogTemplate CWepKeyInfoDlg::Template() {
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"WEP keyInformation...";
-    t.width = 300;
-    t.height = 112;
+    using K = ui::ControlKind;
+    ui::DialogTemplate t = ui::Dialog(kResource, u"WEP keyInformation...", 300, 112, {});
     for (int i = 0; i < kLines; ++i) {
-        t.controls.push_back({kLineFirst + i, ui::ControlKind::Label, kLineTexts[i].text, 0, {7, 7 + 20 * i, 286, 16}});
+        const Line& line = kLineTexts[i];
+        t.controls.push_back(Control(kLineFirst + i, K::Label, line.key, line.text, 0, {7, 7 + 20 * i, 286, 16}));
     }
-    t.controls.push_back({ui::IDOK, ui::ControlKind::PushButton, u"OK", ui::kDefaultButton, {125, 90, 50, 14}});
+    t.controls.push_back({ui::IDOK, K::PushButton, u"OK", ui::kDefaultButton, {125, 90, 50, 14}});
     return t;
 }
 
@@ -50,7 +50,7 @@ void CWepKeyInfoDlg::OnDestroy() { chain_.reset(); }
 
 void CWepKeyInfoDlg::Relocalise() {
     SetCaption(GetText(u"WS_INFO_Dialog_Title", u"WEP keyInformation...") + u"  ");
-    for (int i = 0; i < kLines; ++i) SetItemText(kLineFirst + i, GetText(kLineTexts[i].key, kLineTexts[i].text));
+    ui::LocaliseControls(*this, GetText);
 }
 
 }  // namespace kw

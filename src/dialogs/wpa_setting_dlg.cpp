@@ -76,33 +76,27 @@ using ui::Control;
 
 ui::DialogTemplate CWpaSettingDlg::Template() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = u"WPA Setting...";
-    t.width = 215;
-    t.height = 241;
-    t.controls = {
-        Control(kConnectGroup, K::GroupBox, u"Connect Infomation", 0, {7, 7, 201, 104}),
-        Control(kProtocolLabel, K::Label, u"Protocol:", 0, {14, 21, 80, 8}),
+    return ui::Dialog(kResource, u"WPA Setting...", 215, 241, {
+        Control(kConnectGroup, K::GroupBox, u"DOT1X_CONNETCINFO", u"Connect Infomation", 0, {7, 7, 201, 104}),
+        Control(kProtocolLabel, K::Label, u"DOT1X_PROTOCOL", u"Protocol:", 0, {14, 21, 80, 8}),
         Control(kProtocolCombo, K::ComboBox, u"", 0, {96, 19, 105, 12}),
-        Control(kPhase2Label, K::Label, u"Phase2Auth:", 0, {14, 37, 80, 8}),
+        Control(kPhase2Label, K::Label, u"DOT1X_PHASE2AUTH", u"Phase2Auth:", 0, {14, 37, 80, 8}),
         Control(kPhase2Combo, K::ComboBox, u"", 0, {96, 35, 105, 12}),
-        Control(kUserLabel, K::Label, u"User Name:", 0, {14, 53, 80, 8}),
+        Control(kUserLabel, K::Label, u"DOT1X_USERNAME", u"User Name:", 0, {14, 53, 80, 8}),
         Control(kUserEdit, K::Edit, u"", 0, {96, 51, 105, 12}),
-        Control(kPasswordLabel, K::Label, u"Password:", 0, {14, 69, 80, 8}),
+        Control(kPasswordLabel, K::Label, u"DOT1X_PASSWORD", u"Password:", 0, {14, 69, 80, 8}),
         Control(kPasswordEdit, K::Edit, u"", ui::kMasked, {96, 67, 105, 12}),
-        Control(kValidateCheck, K::CheckBox, u"Validate Server Certificate", 0, {14, 87, 187, 10}),
-        Control(kPskGroup, K::GroupBox, u"Pre-shared Key", 0, {7, 116, 201, 60}),
-        Control(kPassphraseLabel, K::Label, u"Passphrase:", 0, {14, 130, 80, 8}),
+        Control(kValidateCheck, K::CheckBox, u"DOT1X_VALIDATE_SERVER_CERTIFICATE", u"Validate Server Certificate", 0, {14, 87, 187, 10}),
+        Control(kPskGroup, K::GroupBox, u"DOT1X_PRESHAREDKEY", u"Pre-shared Key", 0, {7, 116, 201, 60}),
+        Control(kPassphraseLabel, K::Label, u"DOT1X_PASSPHRASE", u"Passphrase:", 0, {14, 130, 80, 8}),
         Control(kPassphraseEdit, K::Edit, u"", ui::kMasked, {96, 128, 105, 12}),
-        Control(kFormatLabel, K::Label, u"Key Format:", 0, {14, 148, 80, 8}),
-        Control(kFormatAscii, K::RadioButton, u"ASCII", ui::kGroup, {96, 147, 105, 10}),
-        Control(kFormatHex, K::RadioButton, u"Hexadecimal", 0, {96, 159, 105, 10}),
-        Control(kCertGroup, K::GroupBox, u"Certificate", ui::kGroup, {7, 181, 201, 32}),
+        Control(kFormatLabel, K::Label, u"DOT1X_PASSPHRASE_FORMAT", u"Key Format:", 0, {14, 148, 80, 8}),
+        Control(kFormatAscii, K::RadioButton, u"DOT1X_PASSPHRASE_ASCII", u"ASCII", ui::kGroup, {96, 147, 105, 10}),
+        Control(kFormatHex, K::RadioButton, u"DOT1X_PASSPHRASE_HEX", u"Hexadecimal", 0, {96, 159, 105, 10}),
+        Control(kCertGroup, K::GroupBox, u"DOT1X_CERT", u"Certificate", ui::kGroup, {7, 181, 201, 32}),
         Control(kCertCombo, K::ComboBox, u"", 0, {14, 194, 187, 12}),
         Control(kChangeApply, K::PushButton, u"Change", 0, {148, 220, 60, 14}),
-    };
-    return t;
+    });
 }
 
 CWpaSettingDlg::CWpaSettingDlg() : CDialog(Template()) {}
@@ -135,18 +129,7 @@ void CWpaSettingDlg::SetUp() {
     edited_.clear();
     SetCaption(Title() + u"  ");
     SetItemText(kChangeApply, editing_ ? GetText(u"DOT1X_Button_Apply", u"Apply") : GetText(u"DOT1X_Button_Change", u"Change"));
-    SetItemText(kConnectGroup, GetText(u"DOT1X_CONNETCINFO", u"Connect Infomation"));
-    SetItemText(kProtocolLabel, GetText(u"DOT1X_PROTOCOL", u"Protocol:"));
-    SetItemText(kPhase2Label, GetText(u"DOT1X_PHASE2AUTH", u"Phase2Auth:"));
-    SetItemText(kUserLabel, GetText(u"DOT1X_USERNAME", u"User Name:"));
-    SetItemText(kPasswordLabel, GetText(u"DOT1X_PASSWORD", u"Password:"));
-    SetItemText(kValidateCheck, GetText(u"DOT1X_VALIDATE_SERVER_CERTIFICATE", u"Validate Server Certificate"));
-    SetItemText(kPskGroup, GetText(u"DOT1X_PRESHAREDKEY", u"Pre-shared Key"));
-    SetItemText(kPassphraseLabel, GetText(u"DOT1X_PASSPHRASE", u"Passphrase:"));
-    SetItemText(kFormatLabel, GetText(u"DOT1X_PASSPHRASE_FORMAT", u"Key Format:"));
-    SetItemText(kFormatAscii, GetText(u"DOT1X_PASSPHRASE_ASCII", u"ASCII"));
-    SetItemText(kFormatHex, GetText(u"DOT1X_PASSPHRASE_HEX", u"Hexadecimal"));
-    SetItemText(kCertGroup, GetText(u"DOT1X_CERT", u"Certificate"));
+    ui::LocaliseControls(*this, GetText);
     Edit(kPassphraseEdit).SetLimitText(kPassphraseLimit);
     SetRadioIndex(kFormatAscii, ReadSettingNumber(key::kDot1xPassphraseFormat) == 1 ? 1 : 0);
     if (editing_) {

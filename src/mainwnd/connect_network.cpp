@@ -53,15 +53,6 @@ bool AskKeepSettings(const ui::CWnd* owner, const Question& q) {
                               ui::MessageBoxIcon::Question) == ui::IDYES;
 }
 
-// The settings dialog of a path, run from the main window; the connection goes on however it ends.
-template <typename Dialog>
-void EditSettings() {
-    Dialog dialog;
-    dialog.SetParentDialogId(kDialogIdMain);
-    dialog.DoModal();
-    SetCurrentDialogId(kDialogIdMain);
-}
-
 void ApplyChannelOf(AdapterContext* ctx, const SurveyNetwork& network) {
     int channel = ConnectChannel(network.frequencyKhz);
     if (network.infrastructureMode != kInfrastructure) {
@@ -106,7 +97,7 @@ void JoinProtected(AdapterContext* ctx, ConnectPath path, const NetworkSecurity&
     // WRAP and unknown suites: no encryption setting fits them.
     if (status < 0) return;
     bool wpa2Texts = path == ConnectPath::Wpa2 || (path == ConnectPath::WpaNone && Config().wpa2Mode && security.rsnFound);
-    if (!AskKeepSettings(owner, wpa2Texts ? kWpa2Question : kWpaQuestion)) EditSettings<CWpaSettingDlg>();
+    if (!AskKeepSettings(owner, wpa2Texts ? kWpa2Question : kWpaQuestion)) RunChildDialog<CWpaSettingDlg>(kDialogIdMain);
     ApplyEncryptionStatus(ctx, status);
     CWpaSettingDlg::StartAuthentication();
 }
@@ -119,7 +110,7 @@ void JoinWepOrOpen(AdapterContext* ctx, const SurveyNetwork& network, const ui::
         return;
     }
     bool keep = AskKeepSettings(owner, kWepQuestion);
-    if (!keep) EditSettings<CWepKeyDlg>();
+    if (!keep) RunChildDialog<CWepKeyDlg>(kDialogIdMain);
     ApplyAuthenticationMode(ctx, kAuthAutoSwitch);
     ApplyEncryptionStatus(ctx, kWepEnabled);
     if (Config().rc4WepSupport && ReadSettingNumber(key::kDot1xRc4Wep) == 1) {

@@ -44,15 +44,10 @@ using ui::Control;
 
 ui::DialogTemplate CKWConfigDlg::MainTemplate() {
     using K = ui::ControlKind;
-    ui::DialogTemplate t;
-    t.resourceId = kDialogResource;
-    t.caption = u"KWConfig";
-    t.width = 420;
-    t.height = 290;
-    t.controls = {
-        Control(kAdapterLabel, K::Label, u"Network Adapter:", 0, {7, 9, 75, 8}),
+    return ui::Dialog(kDialogResource, u"KWConfig", 420, 290, {
+        Control(kAdapterLabel, K::Label, u"MP_Network_Adapter", u"Network Adapter:", 0, {7, 9, 75, 8}),
         Control(kAdapterCombo, K::ComboBox, u"", ui::kDropDownList, {85, 7, 230, 12}),
-        Control(kModeLabel, K::Label, u"Mode:", ui::kHidden, {322, 9, 32, 8}),
+        Control(kModeLabel, K::Label, u"MP_STA_AP_Mode", u"Mode:", ui::kHidden, {322, 9, 32, 8}),
         Control(kModeCombo, K::ComboBox, u"", ui::kDropDownList | ui::kHidden, {356, 7, 57, 12}),
         Control(kNetworkLabel, K::Label, u"Available Network:", 0, {7, 27, 150, 8}),
         Control(kNetworkList, K::ListView, u"", 0, {7, 39, 406, 105}),
@@ -69,22 +64,21 @@ ui::DialogTemplate CKWConfigDlg::MainTemplate() {
         Control(kPanelRate, K::Label, u"", 0, {92, 202, 130, 8}),
         Control(kPanelEncryption, K::Label, u"", 0, {92, 215, 130, 8}),
         Control(kPanelButton, K::PushButton, u"More Setting...", 0, {14, 236, 120, 14}),
-        Control(kLinkStatusLabel, K::Label, u"Link Status:", 0, {236, 155, 150, 8}),
+        Control(kLinkStatusLabel, K::Label, u"MP_STA_Link_Status", u"Link Status:", 0, {236, 155, 150, 8}),
         Control(kLinkStatus, K::Label, u"", 0, {236, 166, 150, 8}),
-        Control(kSignalLabel, K::Label, u"Signal Strength:", 0, {236, 182, 150, 8}),
+        Control(kSignalLabel, K::Label, u"MP_STA_Signal_Strength", u"Signal Strength:", 0, {236, 182, 150, 8}),
         Control(kSignalBar, K::ProgressBar, u"", 0, {236, 193, 140, 10}),
         Control(kSignalText, K::Label, u"", 0, {380, 194, 33, 8}),
-        Control(kQualityLabel, K::Label, u"Link Quality:", 0, {236, 208, 150, 8}),
+        Control(kQualityLabel, K::Label, u"MP_STA_Link_Quality", u"Link Quality:", 0, {236, 208, 150, 8}),
         Control(kQualityBar, K::ProgressBar, u"", 0, {236, 219, 140, 10}),
         Control(kQualityText, K::Label, u"", 0, {380, 220, 33, 8}),
-        Control(kTxFrameLabel, K::Label, u"Tx Frame:", 0, {236, 236, 90, 8}),
+        Control(kTxFrameLabel, K::Label, u"MP_STA_Tx_Frame", u"Tx Frame:", 0, {236, 236, 90, 8}),
         Control(kTxFrameText, K::Label, u"", 0, {328, 236, 85, 8}),
-        Control(kRxFrameLabel, K::Label, u"Rx Frame:", 0, {236, 248, 90, 8}),
+        Control(kRxFrameLabel, K::Label, u"MP_STA_Rx_Frame", u"Rx Frame:", 0, {236, 248, 90, 8}),
         Control(kRxFrameText, K::Label, u"", 0, {328, 248, 85, 8}),
         Control(kActivityIcon, K::Icon, u"", 0, {393, 152, 20, 20}),
         Control(kNotice, K::Label, u"", 0, {7, 266, 406, 16}),
-    };
-    return t;
+    });
 }
 
 CKWConfigDlg::CKWConfigDlg(CTrayIcon& tray)
@@ -158,8 +152,7 @@ void CKWConfigDlg::StopTimer() {
 void CKWConfigDlg::Relabel() {
     SetIcon(ui::LoadIcon(kLargeIconResource));
     SetCaption(GetText(u"MP_Dialog_Title", u"Vivurori DOD Ivirodevovove Dede Viva") + u"   ");
-    SetItemText(kAdapterLabel, GetText(u"MP_Network_Adapter", u"Network Adapter:"));
-    SetItemText(kModeLabel, GetText(u"MP_STA_AP_Mode", u"Mode:"));
+    ui::LocaliseControls(*this, GetText);
     ui::CComboBox& mode = Combo(kModeCombo);
     mode.ResetContent();
     mode.AddString(GetText(u"MP_STA_AP_Toggle_Button_STA", u"Station"));
@@ -183,22 +176,9 @@ void CKWConfigDlg::ShowModeCombo() {
     ShowItem(kModeLabel, visible);
 }
 
+// The labels hold the texts Relabel gave them.
 void CKWConfigDlg::StationLinkLayout() {
-    static constexpr struct {
-        int label;
-        const char16_t* key;
-        const char16_t* text;
-    } kRows[] = {
-        {kLinkStatusLabel, u"MP_STA_Link_Status", u"Link Status:"},
-        {kSignalLabel, u"MP_STA_Signal_Strength", u"Signal Strength:"},
-        {kQualityLabel, u"MP_STA_Link_Quality", u"Link Quality:"},
-        {kTxFrameLabel, u"MP_STA_Tx_Frame", u"Tx Frame:"},
-        {kRxFrameLabel, u"MP_STA_Rx_Frame", u"Rx Frame:"},
-    };
-    for (const auto& row : kRows) {
-        SetItemText(row.label, GetText(row.key, row.text));
-        ShowItem(row.label, true);
-    }
+    for (int id : {kLinkStatusLabel, kSignalLabel, kQualityLabel, kTxFrameLabel, kRxFrameLabel}) ShowItem(id, true);
     for (int id = kLinkStatus; id <= kRxFrameText; ++id) {
         SetItemText(id, u"");
         ShowItem(id, true);
@@ -401,18 +381,12 @@ void CKWConfigDlg::OnPanelButton() {
         ConnectSelectedNetwork();
         return;
     }
-    CMoreSettingDlg settings;
-    settings.SetParentDialogId(kDialogIdMain);
-    settings.DoModal();
-    SetCurrentDialogId(kDialogIdMain);
+    RunChildDialog<CMoreSettingDlg>(kDialogIdMain);
 }
 
 void CKWConfigDlg::OpenApSettings() {
     StopTimer();
-    CApSettingDlg settings;
-    settings.SetParentDialogId(kDialogIdMain);
-    settings.DoModal();
-    SetCurrentDialogId(kDialogIdMain);
+    RunChildDialog<CApSettingDlg>(kDialogIdMain);
     BuildApSettingsPanel();
     StartTimer();
 }

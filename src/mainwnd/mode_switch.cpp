@@ -83,6 +83,7 @@ void CKWConfigDlg::ApListLayout() {
     list.SetExtendedStyle(list.ExtendedStyle() | ui::kListFullRowSelect);
 }
 
+// The frame labels keep the texts Relabel gave them.
 void CKWConfigDlg::ApLinkLayout() {
     for (int id : {kLinkStatusLabel, kSignalLabel, kQualityLabel, kLinkStatus, kSignalText, kQualityText, kSignalBar,
                    kQualityBar, kNotice}) {
@@ -90,11 +91,9 @@ void CKWConfigDlg::ApLinkLayout() {
     }
     for (int id : {kTxFrameLabel, kRxFrameLabel, kTxFrameText, kRxFrameText}) ShowItem(id, true);
     for (int id : {kLinkStatusLabel, kSignalLabel, kQualityLabel, kLinkStatus, kSignalText, kQualityText, kNotice,
-                   kTxFrameLabel, kRxFrameLabel, kTxFrameText, kRxFrameText}) {
+                   kTxFrameText, kRxFrameText}) {
         SetItemText(id, u"");
     }
-    SetItemText(kTxFrameLabel, GetText(u"MP_STA_Tx_Frame", u"Tx Frame:"));
-    SetItemText(kRxFrameLabel, GetText(u"MP_STA_Rx_Frame", u"Rx Frame:"));
 }
 
 }  // namespace kw

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "platform/ui/dialog.h"
 
 namespace {
@@ -35,6 +36,27 @@ protected:
         wepInfo{ui::DialogTemplate{}};
 };
 
+// A child that registers under kOwnId as it opens and, unlike the settings dialogs, never gives
+// the current id back; it ends at once with kOwnId * 10.
+template <int kOwnId>
+class CForgetfulChildDlg : public ui::CDialog {
+public:
+    CForgetfulChildDlg() : CDialog(ui::DialogTemplate{}) {}
+    void SetParentDialogId(int id) { parentId_ = id; }
+    static inline std::vector<std::string> seen;
+
+protected:
+    bool OnInitDialog() override {
+        RegisterChainedDialog(kOwnId, this, parentId_);
+        seen.push_back(Format("parent %d, current %d", parentId_, CurrentDialogId()));
+        EndDialog(kOwnId * 10);
+        return true;
+    }
+
+private:
+    int parentId_ = -1;
+};
+
 TEST_F(DialogChainTest, WalksFromTheCurrentDialogThroughItsOpenersToTheMainWindow) {
     EXPECT_THAT(Walk(), ElementsAre("main"));
     std::vector<std::string> relocalised;
@@ -52,6 +74,14 @@ TEST_F(DialogChainTest, WalksFromTheCurrentDialogThroughItsOpenersToTheMainWindo
     // Each dialog gave the current id back to its opener as it went.
     EXPECT_EQ(CurrentDialogId(), kDialogIdMain);
     EXPECT_EQ(ChainedDialog(kDialogIdGeneral), nullptr);
+}
+
+TEST_F(DialogChainTest, AChildDialogRunsUnderItsOpenerWhichIsCurrentAgainAfterwards) {
+    using Child = CForgetfulChildDlg<kDialogIdWepKeyInfo>;
+    SetCurrentDialogId(kDialogIdWepKeys);
+    EXPECT_EQ(RunChildDialog<Child>(kDialogIdWepKeys), kDialogIdWepKeyInfo * 10);
+    EXPECT_THAT(Child::seen, ElementsAre("parent 3, current 8"));
+    EXPECT_EQ(CurrentDialogId(), kDialogIdWepKeys);
 }
 
 TEST_F(DialogChainTest, AnIdWithNothingRegisteredEndsTheWalk) {

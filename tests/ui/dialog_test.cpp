@@ -283,5 +283,30 @@ TEST_F(DialogTest, MissingOrMistypedIdsReachADetachedControl) {
     EXPECT_EQ(dialog.RadioIndex(kCheck), -1);
 }
 
+TEST_F(DialogTest, LocalisingRenamesEveryControlWithAKeyFromItsTemplateText) {
+    CDialog dialog(DialogTemplate{kTestDialogId, u"Keys", {
+        Control(kLabel, ControlKind::Label, u"NAME", u"Name:", 0, {}),
+        Control(kCheck, ControlKind::CheckBox, u"ENABLED", u"Enabled", 0, {}),
+        Control(kTrackValue, ControlKind::Label, u"", 0, {}),
+    }});
+    std::vector<std::string> asked;
+    // A table that knows NAME only; for any other key it gives the default it was handed.
+    TextLookup lookup = [&](std::u16string_view key, std::u16string_view defaultText) {
+        asked.push_back(kw::ToUtf8(key) + " " + kw::ToUtf8(defaultText));
+        return key == u"NAME" ? std::u16string(u"Nom :") : std::u16string(defaultText);
+    };
+    CTestDriver user;
+    user.Run([&](CDialog& d) {
+        d.SetItemText(kCheck, u"Apply");
+        d.SetItemText(kTrackValue, u"< 5 >");
+        LocaliseControls(d, lookup);
+        EXPECT_EQ(d.ItemText(kLabel), u"Nom :");
+        EXPECT_EQ(d.ItemText(kCheck), u"Enabled");  // the template's text, not the last one set
+        EXPECT_EQ(d.ItemText(kTrackValue), u"< 5 >");
+    });
+    dialog.DoModal();
+    EXPECT_THAT(asked, ElementsAre("NAME Name:", "ENABLED Enabled"));
+}
+
 }  // namespace
 }  // namespace kwtest

@@ -96,7 +96,7 @@ void ResetForTests();
 void LimitHiveBytesForTests(size_t bytes);
 // How many times this process has saved the hive's file since the last reset.
 int SavesForTests(Hive hive);
-// Writes skip fsync; only for the fuzz target, which writes far too often to wait for the disk.
+// Writes skip fsync; only for fuzz targets, which write far too often to wait for the disk.
 void SkipDurableWritesForFuzzing(bool skip);
 
 }  // namespace kw::reg

@@ -44,7 +44,9 @@ std::u16string ValueData(const Value& value) {
 
 void WriteNode(const Node& node, std::u16string path, std::u16string& out) {
     path = path.empty() ? node.name : path + u"\\" + node.name;
-    out += u"[" + path + u"]\r\n";
+    // A path that starts with '-' would read as a removal; a leading separator, which the reader
+    // skips, keeps it a key.
+    out += (path[0] == u'-' ? u"[\\" : u"[") + path + u"]\r\n";
     for (const auto& value : node.values) {
         out += value.name.empty() ? std::u16string(u"@") : u"\"" + Escape(value.name) + u"\"";
         out += u"=" + ValueData(value) + u"\r\n";

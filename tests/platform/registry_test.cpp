@@ -537,6 +537,22 @@ TEST_F(RegistryImportTest, BadLineIsDroppedNamedAndTheRestKept) {
     }
 }
 
+// A hand-edited key line may name a key whose path starts with '-' behind a separator; the writer
+// must not turn it into a removal that costs another key its values at the next read.
+TEST_F(RegistryImportTest, AKeyNamedWithADashSurvivesASave) {
+    WriteHive(
+        "Windows Registry Editor Version 5.00\r\n"
+        "[HKEY_CURRENT_USER\\A]\r\n"
+        "\"v\"=\"1\"\r\n"
+        "[\\-HKEY_CURRENT_USER\\A]\r\n");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ReadString(Hive::CurrentUser, u"A", u"v"), u"1") << round;
+        ASSERT_EQ(WriteDword(Hive::CurrentUser, u"B", u"Round", static_cast<uint32_t>(round)), kSuccess);
+        ResetForTests();
+    }
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
 // A string ending in NULs keeps them through a read and an unrelated write.
 TEST_F(RegistryImportTest, StringsEndingInNulsRoundTrip) {
     const std::u16string withNuls(u"ab\0\0", 4);

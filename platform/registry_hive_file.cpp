@@ -288,8 +288,8 @@ bool HiveFile::MoveAside(const FileSignature& read, const std::string& reason, b
 
 // What the reader could not take whole is not written.
 std::optional<SaveFailure> HiveFile::Save() {
-    std::string bytes = WriteExport(root_);
-    if (bytes.size() > hiveByteLimit.load()) return FailureOf(path_, EFBIG);
+    std::optional<std::string> bytes = WriteExport(root_, hiveByteLimit.load());
+    if (!bytes) return FailureOf(path_, EFBIG);
     const std::string tempPrefix = path_ + ".tmp.";
     RemoveStaleUniqueFiles(tempPrefix);
     std::string temp;
@@ -297,7 +297,7 @@ std::optional<SaveFailure> HiveFile::Save() {
     if (fd < 0) return FailureOf(path_, LastError());
     const bool durable = durableWrites.load();
     int error = 0;
-    if (!WriteAll(fd, bytes) || (durable && ::fsync(fd) != 0)) error = LastError();
+    if (!WriteAll(fd, *bytes) || (durable && ::fsync(fd) != 0)) error = LastError();
     if (::close(fd) != 0 && error == 0) error = LastError();
     if (error == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) error = LastError();
     if (error != 0) {

@@ -14,6 +14,16 @@ void Reindex(const List& list, std::unordered_map<std::u16string, size_t>& index
 
 }  // namespace
 
+Node::~Node() {
+    std::vector<std::unique_ptr<Node>> letGo = std::move(children);
+    while (!letGo.empty()) {
+        std::unique_ptr<Node> node = std::move(letGo.back());
+        letGo.pop_back();
+        for (auto& child : node->children) letGo.push_back(std::move(child));
+        node->children.clear();  // its own destructor then has nothing to follow
+    }
+}
+
 Node* Node::Child(std::u16string_view childName) const {
     auto found = childIndex_.find(ToUpperAscii(childName));
     return found == childIndex_.end() ? nullptr : children[found->second].get();

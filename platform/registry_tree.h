@@ -27,6 +27,13 @@ struct Value {
 // Values and subkeys keep the order they were first written in; lookups go through an index by
 // upper-cased name, so a key with thousands of values is written in linear time.
 struct Node {
+    Node() = default;
+    Node(Node&&) = default;
+    Node& operator=(Node&&) = default;
+    // Lets its keys go one at a time: a hand edit may nest them deeper than the stack could
+    // follow one call a level.
+    ~Node();
+
     std::u16string name;
     std::vector<Value> values;
     std::vector<std::unique_ptr<Node>> children;

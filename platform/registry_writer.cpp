@@ -1,5 +1,8 @@
 #include "platform/registry_writer.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/registry_parser.h"
 #include "platform/text.h"
 
@@ -42,8 +45,8 @@ std::u16string ValueData(const Value& value) {
     return u"\"" + Escape(value.text) + u"\"";
 }
 
-void WriteNode(const Node& node, std::u16string path, std::u16string& out) {
-    path = path.empty() ? node.name : path + u"\\" + node.name;
+// One key's line and its values' lines, then a blank line.
+void WriteKey(const Node& node, const std::u16string& path, std::u16string& out) {
     // A path that starts with '-' would read as a removal; a leading separator, which the reader
     // skips, keeps it a key.
     out += (path[0] == u'-' ? u"[\\" : u"[") + path + u"]\r\n";
@@ -52,14 +55,33 @@ void WriteNode(const Node& node, std::u16string path, std::u16string& out) {
         out += u"=" + ValueData(value) + u"\r\n";
     }
     out += u"\r\n";
-    for (const auto& child : node.children) WriteNode(*child, path, out);
 }
+
+size_t BytesOf(const std::u16string& text) { return kUtf16LeMark.size() + 2 * text.size(); }
 
 }  // namespace
 
-std::string WriteExport(const Node& root) {
+std::optional<std::string> WriteExport(const Node& root, size_t limit) {
     std::u16string text = std::u16string(kExportHeader) + u"\r\n\r\n";
-    for (const auto& child : root.children) WriteNode(*child, u"", text);
+    // Keys in the order a depth-first walk meets them, each with the length of its parent's path,
+    // which is the start of the path last written when its turn comes.
+    std::vector<std::pair<const Node*, size_t>> pending;
+    auto pushChildren = [&pending](const Node& node, size_t pathLength) {
+        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+            pending.emplace_back(child->get(), pathLength);
+        }
+    };
+    pushChildren(root, 0);
+    std::u16string path;
+    while (!pending.empty()) {
+        auto [node, parentLength] = pending.back();
+        pending.pop_back();
+        path.resize(parentLength);
+        path += (path.empty() ? u"" : u"\\") + node->name;
+        WriteKey(*node, path, text);
+        if (BytesOf(text) > limit) return std::nullopt;
+        pushChildren(*node, path.size());
+    }
     return std::string(kUtf16LeMark) + ToUtf16LeBytes(text);
 }
 

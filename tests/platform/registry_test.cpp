@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/registry_parser.h"
+#include "platform/registry_writer.h"
 #include "platform/text.h"
 #include "tests/support/test_env.h"
 
@@ -756,6 +759,53 @@ TEST_F(RegistryGroupTest, AProcessKilledInsideAGroupLosesOnlyThatGroup) {
     EXPECT_EQ(ReadDword(Hive::CurrentUser, u"Crash", u"Earlier"), 1u);
     EXPECT_EQ(ReadString(Hive::CurrentUser, u"Crash", u"Replaced"), u"old");
     EXPECT_EQ(ReadDword(Hive::CurrentUser, u"Crash", u"InFlight"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kw::reg;
+
+// Runs body on a thread with a small stack, where following a tree one call a level overflows
+// long before the depths a short file can reach, whatever the compiler made of each call.
+void OnSmallStack(const std::function<void()>& body) {
+    constexpr size_t kStackBytes = 512 << 10;
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, kStackBytes), 0);
+    auto run = [](void* fn) -> void* {
+        (*static_cast<const std::function<void()>*>(fn))();
+        return nullptr;
+    };
+    pthread_t thread;
+    ASSERT_EQ(::pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
+// A short hand edit can nest keys far deeper than a stack could follow, and written out, every
+// key's line naming its whole path, it would outgrow any limit: it is read, refused by the writer
+// at the limit, and let go.
+TEST(RegistryParserTest, KeysNestedDeeperThanAStackCanFollowAreReadAndLetGo) {
+    constexpr int kDepth = 20000;
+    std::string text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER";
+    std::vector<std::u16string> path{u"HKEY_CURRENT_USER"};
+    for (int i = 0; i < kDepth; ++i) {
+        text += "\\k";
+        path.push_back(u"K");
+    }
+    text += "]\r\n\"v\"=\"1\"\r\n";
+    OnSmallStack([&] {
+        std::optional<ParsedExport> parsed = ParseExport(text);
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(parsed->dropped.empty());
+        const Node* deepest = Find(parsed->root, path);
+        ASSERT_NE(deepest, nullptr);
+        ASSERT_NE(deepest->FindValue(u"v"), nullptr);
+        EXPECT_EQ(deepest->FindValue(u"v")->text, u"1");
+        EXPECT_FALSE(WriteExport(parsed->root, 1 << 20).has_value());
+    });
 }
 
 }  // namespace

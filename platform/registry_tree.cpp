@@ -1,5 +1,7 @@
 #include "platform/registry_tree.h"
 
+#include <utility>
+
 #include "platform/text.h"
 
 namespace kw::reg {
@@ -63,6 +65,23 @@ bool Node::RemoveValue(std::u16string_view valueName) {
     if (found == valueIndex_.end()) return false;
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(found->second));
     Reindex(values, valueIndex_, [](const Value& value) { return value.name; });
+    return true;
+}
+
+bool SameTree(const Node& a, const Node& b) {
+    // A list of pairs still to compare rather than recursion: a tree may be far deeper than wide.
+    std::vector<std::pair<const Node*, const Node*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->name != y->name || x->values.size() != y->values.size() || x->children.size() != y->children.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < x->values.size(); ++i) {
+            if (x->values[i].name != y->values[i].name || !x->values[i].SameData(y->values[i])) return false;
+        }
+        for (size_t i = 0; i < x->children.size(); ++i) pending.emplace_back(x->children[i].get(), y->children[i].get());
+    }
     return true;
 }
 

@@ -52,6 +52,9 @@ private:
     std::unordered_map<std::u16string, size_t> valueIndex_;
 };
 
+// The same names in the same order, each value with the same data, all the way down.
+bool SameTree(const Node& a, const Node& b);
+
 // A key path's components; empty ones (doubled or trailing separators) are dropped.
 std::vector<std::u16string> SplitPath(std::u16string_view path);
 std::u16string JoinPath(const std::vector<std::u16string>& parts);

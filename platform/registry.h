@@ -36,9 +36,6 @@ public:
     // Opens the key, creating it and its missing parents.
     static long Create(Hive hive, std::u16string_view path, Key& out);
 
-    Hive hive() const { return hive_; }
-    const std::u16string& path() const { return path_; }
-
     std::optional<std::u16string> ReadString(std::u16string_view name) const;
     std::optional<uint32_t> ReadDword(std::u16string_view name) const;
     long WriteString(std::u16string_view name, std::u16string_view value) const;
@@ -96,7 +93,7 @@ void ResetForTests();
 void LimitHiveBytesForTests(size_t bytes);
 // How many times this process has saved the hive's file since the last reset.
 int SavesForTests(Hive hive);
-// Writes skip fsync; only for the fuzz target, which writes far too often to wait for the disk.
+// Writes skip fsync; only for fuzz targets, which write far too often to wait for the disk.
 void SkipDurableWritesForFuzzing(bool skip);
 
 }  // namespace kw::reg

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/registry_parser.h"
+#include "platform/registry_writer.h"
 #include "platform/text.h"
 #include "tests/support/test_env.h"
 
@@ -537,6 +540,22 @@ TEST_F(RegistryImportTest, BadLineIsDroppedNamedAndTheRestKept) {
     }
 }
 
+// A hand-edited key line may name a key whose path starts with '-' behind a separator; the writer
+// must not turn it into a removal that costs another key its values at the next read.
+TEST_F(RegistryImportTest, AKeyNamedWithADashSurvivesASave) {
+    WriteHive(
+        "Windows Registry Editor Version 5.00\r\n"
+        "[HKEY_CURRENT_USER\\A]\r\n"
+        "\"v\"=\"1\"\r\n"
+        "[\\-HKEY_CURRENT_USER\\A]\r\n");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ReadString(Hive::CurrentUser, u"A", u"v"), u"1") << round;
+        ASSERT_EQ(WriteDword(Hive::CurrentUser, u"B", u"Round", static_cast<uint32_t>(round)), kSuccess);
+        ResetForTests();
+    }
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
 // A string ending in NULs keeps them through a read and an unrelated write.
 TEST_F(RegistryImportTest, StringsEndingInNulsRoundTrip) {
     const std::u16string withNuls(u"ab\0\0", 4);
@@ -740,6 +759,116 @@ TEST_F(RegistryGroupTest, AProcessKilledInsideAGroupLosesOnlyThatGroup) {
     EXPECT_EQ(ReadDword(Hive::CurrentUser, u"Crash", u"Earlier"), 1u);
     EXPECT_EQ(ReadString(Hive::CurrentUser, u"Crash", u"Replaced"), u"old");
     EXPECT_EQ(ReadDword(Hive::CurrentUser, u"Crash", u"InFlight"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kw::reg;
+
+// Runs body on a thread with a small stack, where following a tree one call a level overflows
+// long before the depths a short file can reach, whatever the compiler made of each call.
+void OnSmallStack(const std::function<void()>& body) {
+    constexpr size_t kStackBytes = 512 << 10;
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, kStackBytes), 0);
+    auto run = [](void* fn) -> void* {
+        (*static_cast<const std::function<void()>*>(fn))();
+        return nullptr;
+    };
+    pthread_t thread;
+    ASSERT_EQ(::pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
+// The text value "name" of a key in a parsed tree, as the store would read it.
+std::optional<std::u16string> StringAt(const Node& root, std::u16string_view key, std::u16string_view name) {
+    const Node* node = Find(root, SplitPath(key));
+    const Value* value = node ? node->FindValue(name) : nullptr;
+    if (!value || value->kind != Value::Kind::String) return std::nullopt;
+    return value->text;
+}
+
+// Bytes from outside, read by the parser alone: whether they are an export at all, which lines
+// are dropped (numbered by their first physical line), what is kept; and what is kept, written
+// out and read again, is the same tree with nothing left to drop.
+TEST(RegistryParserTest, OutsideBytesAreReadWithinBoundsAndWhatIsKeptRoundTrips) {
+    const std::string header = "Windows Registry Editor Version 5.00\n";
+    const std::string utf16 = std::string(kUtf16LeMark) + kw::ToUtf16LeBytes(u"Windows Registry Editor Version 5.00\r\n[A]\r\n\"v\"=\"x\"\r\n");
+    const std::string huge(1 << 20, 'n');
+    const std::u16string hugeText(huge.size(), u'n');
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::optional<std::vector<size_t>> dropped;  // nothing: not an export at all
+        std::optional<std::u16string> v;             // the text of A's value "v" afterwards
+    } cases[] = {
+        {"an empty file", "", std::vector<size_t>{}, std::nullopt},
+        {"the UTF-16 mark alone", std::string(kUtf16LeMark), std::vector<size_t>{}, std::nullopt},
+        {"UTF-16 with an odd last byte", utf16 + "\x41", std::vector<size_t>{}, u"x"},
+        {"UTF-16 cut inside the header", utf16.substr(0, 21), std::nullopt, std::nullopt},
+        {"UTF-16 cut inside the last string", utf16.substr(0, utf16.size() - 7), std::vector<size_t>{3}, std::nullopt},
+        {"the older header", "REGEDIT4\n[A]\n\"v\"=\"x\"\n", std::vector<size_t>{}, u"x"},
+        {"another first line", "REGEDIT5\n[A]\n\"v\"=\"x\"\n", std::nullopt, std::nullopt},
+        {"UTF-8 with its mark and a malformed sequence", "\xEF\xBB\xBF" + header + "[A]\n\"v\"=\"a\xC3(\"\n",
+         std::vector<size_t>{}, u"a\uFFFD("},
+        {"a NUL inside a string", header + "[A]\n\"v\"=\"a" + std::string(1, '\0') + "b\"\n", std::vector<size_t>{},
+         std::u16string(u"a\0b", 3)},
+        {"an escaped plain letter", header + "[A]\n\"v\"=\"a\\qb\"\n", std::vector<size_t>{}, u"aqb"},
+        {"a string ending in a lone backslash", header + "[A]\n\"v\"=\"x\\\n", std::vector<size_t>{3}, std::nullopt},
+        {"a name ending in an escaped quote", header + "[A]\n\"v\\\"=\"x\"\n", std::vector<size_t>{3}, std::nullopt},
+        {"hex(1) with an odd byte", header + "[A]\n\"v\"=hex(1):78,00,79\n", std::vector<size_t>{}, u"x"},
+        {"a hex item of three digits", header + "[A]\n\"v\"=hex:012\n", std::vector<size_t>{3}, std::nullopt},
+        {"a continuation at the very end", header + "[A]\n\"v\"=\"x\"\n\"b\"=hex:01,\\", std::vector<size_t>{}, u"x"},
+        {"continued lines counted", header + "[A]\n\"b\"=hex:01,\\\n 02,\\\n zz\n\"c\"=bad\n\"v\"=\"x\"\n",
+         std::vector<size_t>{3, 6}, u"x"},
+        {"lines ended by CR alone", header + "[A]\r\"v\"=\"x\"\r\"w\"=bad\r", std::vector<size_t>{4}, u"x"},
+        {"key lines without a name", header + "[]\n[-]\n[\\\\]\n[A\n", std::vector<size_t>{2, 3, 4, 5}, std::nullopt},
+        {"a value before any key", header + "\"v\"=\"x\"\n[A]\n", std::vector<size_t>{2}, std::nullopt},
+        {"a string of megabytes", header + "[A]\n\"v\"=\"" + huge + "\"\n", std::vector<size_t>{}, hugeText},
+        {"an unterminated line of megabytes", header + "[A]\n\"v\"=\"" + huge, std::vector<size_t>{3}, std::nullopt},
+        {"a key name of megabytes", header + "[A\\" + huge + "]\n[A]\n\"v\"=\"x\"\n", std::vector<size_t>{}, u"x"},
+    };
+    for (const auto& c : cases) {
+        std::optional<ParsedExport> parsed = ParseExport(c.bytes);
+        ASSERT_EQ(parsed.has_value(), c.dropped.has_value()) << c.what;
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->dropped, *c.dropped) << c.what;
+        EXPECT_TRUE(StringAt(parsed->root, u"A", u"v") == c.v) << c.what;
+        std::optional<std::string> written = WriteExport(parsed->root, 64 << 20);
+        ASSERT_TRUE(written) << c.what;
+        std::optional<ParsedExport> again = ParseExport(*written);
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(again->dropped, std::vector<size_t>{}) << c.what;
+        EXPECT_TRUE(SameTree(parsed->root, again->root)) << c.what;
+    }
+}
+
+// A short hand edit can nest keys far deeper than a stack could follow, and written out, every
+// key's line naming its whole path, it would outgrow any limit: it is read, refused by the writer
+// at the limit, and let go.
+TEST(RegistryParserTest, KeysNestedDeeperThanAStackCanFollowAreReadAndLetGo) {
+    constexpr int kDepth = 20000;
+    std::string text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER";
+    std::vector<std::u16string> path{u"HKEY_CURRENT_USER"};
+    for (int i = 0; i < kDepth; ++i) {
+        text += "\\k";
+        path.push_back(u"K");
+    }
+    text += "]\r\n\"v\"=\"1\"\r\n";
+    OnSmallStack([&] {
+        std::optional<ParsedExport> parsed = ParseExport(text);
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(parsed->dropped.empty());
+        const Node* deepest = Find(parsed->root, path);
+        ASSERT_NE(deepest, nullptr);
+        ASSERT_NE(deepest->FindValue(u"v"), nullptr);
+        EXPECT_EQ(deepest->FindValue(u"v")->text, u"1");
+        EXPECT_FALSE(WriteExport(parsed->root, 1 << 20).has_value());
+    });
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ static_assert(offsetof(DriverInfo, chipType) == 12);
 static_assert(offsetof(DriverInfo, bandCode) == 16);
 
 // ---------------------------------------------------------------------------------------------
+// The longest network name (SSID) in bytes, here and wherever a name is kept or shown.
+inline constexpr size_t kSsidMaxLength = 32;
+
 // Site survey: a 32-bit entry count followed by variable-length entries (the NDIS 802.11
 // extended BSSID list). Entries sit at arbitrary offsets of a byte buffer: copy the fixed part
 // out with memcpy rather than pointing a SurveyEntryHeader into the buffer.
@@ -56,7 +59,7 @@ struct SurveyEntryHeader {
     uint8_t bssid[6];
     uint8_t reserved[2];
     uint32_t ssidLength;  // 0 to 32
-    uint8_t ssid[32];
+    uint8_t ssid[kSsidMaxLength];
     uint32_t privacy;  // nonzero: the network requires encryption
     int32_t rssi;      // dBm
     uint32_t networkTypeInUse;

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "src/device/adapter_context.h"
 #include "src/device/kwwlan.h"
+#include "src/device/records.h"
 #include "src/dialogs/bridge_program.h"
 #include "src/dialogs/dialog_chain.h"
 #include "src/dialogs/mac_filter_dlg.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kBarStep = 128;
 constexpr int kFragmentLow = 256;
 constexpr int kRtsLow = 0;
-constexpr size_t kSsidCharacters = 32;
 constexpr int kMaxStoredChannel = 200;
 // "ApWirelessMode" 4 (list entry 3) is the 5 GHz mode; modes run from 1 to 5.
 constexpr int kFiveGhzEntry = 3;
@@ -200,7 +200,7 @@ void CApSettingDlg::Load() {
         Combo(kChannel).SetCurSel(static_cast<int>(at - channels_.begin()));
     }
     SelectStoredWirelessMode();
-    SetItemText(kSsid, FirstCharacters(ReadSettingText(kModeAccessPoint, key::kSsid), kSsidCharacters));
+    SetItemText(kSsid, FirstCharacters(ReadSettingText(kModeAccessPoint, key::kSsid), kSsidMaxLength));
     CheckItem(kHideSsid, InRange(StoredNumber(key::kHideSsid), 0, 1, 0) == 1);
     Combo(kTxPower).SetCurSel(InRange(StoredNumber(key::kTxPowerLevel), 0, 3, 0));
     Combo(kWep).SetCurSel(InRange(StoredNumber(key::kWepStatus), kWepEnabled, kWepDisabled, kWepDisabled));
@@ -289,7 +289,7 @@ void CApSettingDlg::OnWepChanged() {
     if (selection != 0 && selection != 1) return;
     ApplyWepEnabled(Adapter(), selection == 0, -1);
     // The access point announces its name again with the new encryption.
-    std::u16string ssid(FirstCharacters(ReadSettingText(kModeAccessPoint, key::kSsid), kSsidCharacters));
+    std::u16string ssid(FirstCharacters(ReadSettingText(kModeAccessPoint, key::kSsid), kSsidMaxLength));
     if (ssid.empty()) ssid = GetText(u"MP_AP_Curr_Net_Setting_SSID_Default", u"WLAN_AP");
     std::string bytes = SsidBytes(ssid);
     ApplySsid(Adapter(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));

@@ -8,6 +8,7 @@
 #include "src/config/program_config.h"
 #include "src/device/adapter_context.h"
 #include "src/device/kwwlan.h"
+#include "src/device/records.h"
 #include "src/dialogs/advanced_setting_dlg.h"
 #include "src/dialogs/dialog_chain.h"
 #include "src/dialogs/information_dlg.h"
@@ -29,7 +30,6 @@ using namespace moredlg;
 
 namespace {
 
-constexpr size_t kSsidCharacters = 32;
 constexpr size_t kDesiredRateTextLength = 99;
 
 // The inputs of the Change / Apply cycle.
@@ -141,7 +141,7 @@ bool CMoreSettingDlg::OnInitDialog() {
     Load();
     EnableControls();
     FillProfiles();
-    if (KwOpenAdapter(Adapter()) != 0) Edit(kSsid).SetLimitText(kSsidCharacters);
+    if (KwOpenAdapter(Adapter()) != 0) Edit(kSsid).SetLimitText(kSsidMaxLength);
     return true;
 }
 
@@ -283,7 +283,7 @@ void CMoreSettingDlg::Load() {
     auto at = std::find(channels_.begin(), channels_.end(), channel);
     Combo(kChannel).SetCurSel(channel < 1 || at == channels_.end() ? -1 : static_cast<int>(at - channels_.begin()));
 
-    std::u16string ssid = ReadSettingText(kModeStation, key::kSsid).substr(0, kSsidCharacters);
+    std::u16string ssid = ReadSettingText(kModeStation, key::kSsid).substr(0, kSsidMaxLength);
     SetItemText(kSsid, ssid);
     CheckItem(kAnySsid, ssid.empty());
 
@@ -438,7 +438,7 @@ void CMoreSettingDlg::ApplySsidField() {
     std::u16string ssid;
     if (!IsItemChecked(kAnySsid)) {
         ssid = ItemText(kSsid);
-        if (ssid.size() > kSsidCharacters) ssid = Trim(ssid).substr(0, kSsidCharacters);
+        if (ssid.size() > kSsidMaxLength) ssid = Trim(ssid).substr(0, kSsidMaxLength);
     }
     std::string bytes = SsidBytes(ssid);
     SendThrowAwaySsid(Adapter());

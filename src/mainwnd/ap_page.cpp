@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "src/device/adapter_context.h"
 #include "src/device/kwwlan.h"
+#include "src/device/records.h"
 #include "src/lang/language_table.h"
 #include "src/mainwnd/control_ids.h"
 #include "src/mainwnd/kwconfig_dlg.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kRepairedChannel = 6;
 constexpr int kChannelLimit = 200;
-constexpr size_t kSsidCharacters = 32;
 constexpr int kStationListEveryTicks = 5;
 constexpr int kPanelWep = kPanelSsid;       // the access-point view shows WEP on the third line
 constexpr int kPanelTxPower = kPanelRate;   // and the transmit power on the fourth
@@ -64,9 +64,9 @@ void CKWConfigDlg::BuildApSettingsPanel() {
     }
     SetItemText(kPanelChannel, channel >= 1 ? FormatW("%d", channel) : std::u16string(u"---"));
 
-    std::u16string ssid = ReadSettingText(kModeAccessPoint, key::kSsid).substr(0, kSsidCharacters);
+    std::u16string ssid = ReadSettingText(kModeAccessPoint, key::kSsid).substr(0, kSsidMaxLength);
     if (ssid.empty()) {
-        ssid = GetText(u"MP_AP_Curr_Net_Setting_SSID_Default", u"WLAN_AP").substr(0, kSsidCharacters);
+        ssid = GetText(u"MP_AP_Curr_Net_Setting_SSID_Default", u"WLAN_AP").substr(0, kSsidMaxLength);
         ApplyText(ctx, ssid);
     }
     SetItemText(kApPanelSsid, ssid);

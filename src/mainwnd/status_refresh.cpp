@@ -6,6 +6,7 @@
 #include "platform/ip_helper.h"
 #include "platform/text.h"
 #include "src/config/program_config.h"
+#include "src/device/records.h"
 #include "src/mainwnd/tray_icon.h"
 #include "src/device/adapter_context.h"
 #include "src/device/kwwlan.h"
@@ -107,11 +108,11 @@ void CKWConfigDlg::RefreshCurrentNetwork() {
     if (state == kConnected) {
         uint8_t bytes[32] = {};
         int length = QueryWL_SSID(ctx, bytes);
-        ssid.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(std::clamp(length, 0, 32)));
+        ssid.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(std::clamp(length, 0, static_cast<int>(kSsidMaxLength))));
     } else if (state == kNotConnected) {
         ssid = ToCodePage(ReadSettingText(OperationMode(), key::kSsid));
         if (ssid.size() > kStoredSsidBytes) ssid.resize(kStoredSsidBytes);
-        if (ssid.size() > 32) ssid.resize(32);
+        if (ssid.size() > kSsidMaxLength) ssid.resize(kSsidMaxLength);
     } else {
         haveSsid = false;
     }

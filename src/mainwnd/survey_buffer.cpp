@@ -29,7 +29,7 @@ std::vector<SurveyNetwork> ReadSurvey(const uint8_t* buffer, size_t size) {
         SurveyNetwork network;
         network.offset = offset;
         std::memcpy(network.bssid.data(), header.bssid, 6);
-        size_t ssidLength = header.ssidLength > 32 ? 32 : header.ssidLength;
+        size_t ssidLength = std::min<size_t>(header.ssidLength, kSsidMaxLength);
         network.ssid.assign(reinterpret_cast<const char*>(header.ssid), ssidLength);
         network.privacy = header.privacy;
         network.rssi = header.rssi;

@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "src/device/kwwlan.h"
+#include "src/device/records.h"
 #include "src/settings/hex_bytes.h"
 #include "src/settings/setting_keys.h"
 #include "src/settings/setting_store.h"
@@ -23,7 +24,7 @@ int StoreIfAccepted(int driverResult, std::u16string_view key, int value) {
 
 int ApplySsid(AdapterContext* ctx, const uint8_t* bytes, int length) {
     if (length < 0) length = 0;
-    if (length > 32) length = 32;
+    if (length > static_cast<int>(kSsidMaxLength)) length = static_cast<int>(kSsidMaxLength);
     SetAddressRenewalPending(false);
     if (SetWL_SSID(ctx, bytes, length) != 0) return -1;
     std::string_view raw(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
@@ -31,9 +32,8 @@ int ApplySsid(AdapterContext* ctx, const uint8_t* bytes, int length) {
 }
 
 std::string SsidBytes(std::u16string_view ssid) {
-    constexpr size_t kMaxSsid = 32;
-    std::string bytes = ToCodePage(ssid.substr(0, kMaxSsid));
-    if (bytes.size() > kMaxSsid) bytes.resize(kMaxSsid);
+    std::string bytes = ToCodePage(ssid.substr(0, kSsidMaxLength));
+    if (bytes.size() > kSsidMaxLength) bytes.resize(kSsidMaxLength);
     return bytes;
 }
 

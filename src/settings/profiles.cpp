@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "src/device/kwwlan.h"
+#include "src/device/records.h"
 #include "src/settings/app_key.h"
 #include "src/settings/appliers.h"
 #include "src/settings/hex_bytes.h"
@@ -198,7 +199,7 @@ void CaptureProfile(ProfileRecord& record) {
     record.wirelessMode = std::max(ReadSettingNumber(key::kWirelessMode), 0);
     record.channel = StoredInRange(key::kChannel, 1, 99, 6);
     std::u16string ssid = StoredText(key::kSsid);
-    record.ssid = ssid.substr(0, 32);
+    record.ssid = ssid.substr(0, kSsidMaxLength);
     record.keyLengthBits = StoredInRange(key::kWepKeyLength, 64, 256, 64);
     record.keyFormat = StoredInRange(key::kWepKeyFormat, 0, 1, 0);
     record.defaultKeyIndex = StoredInRange(key::kWepDefaultKeyId, 0, 3, 0);

@@ -366,8 +366,10 @@ TEST_F(DesktopTest, MinimiseHidesToTheIconAndTheIconBringsItBack) {
     ASSERT_TRUE(main);
     ASSERT_TRUE(IsViewable(main->window));
     XDo("windowminimize " + main->window);
-    ASSERT_TRUE(WaitInRealTime([&] { return !IsViewable(main->window); }));
-    EXPECT_EQ(Shell("xprop -id " + main->window + " WM_STATE").find("Iconic"), std::string::npos);
+    // The window manager makes it iconic first; the program then takes it off the screen.
+    EXPECT_TRUE(WaitInRealTime([&] {
+        return !IsViewable(main->window) && Shell("xprop -id " + main->window + " WM_STATE").find("Iconic") == std::string::npos;
+    }));
     auto icon = TrayIcon();
     ASSERT_TRUE(icon);
     XDo("mousemove " + std::to_string(icon->first) + " " + std::to_string(icon->second) + " click --repeat 2 --delay 80 1");

@@ -190,6 +190,18 @@ TEST_F(WpaSettingDlgTest, ApplyKeepsTheFieldsTheUserCouldNotEditOrLeftAlone) {
     EXPECT_THAT(MessageBoxes(), ::testing::IsEmpty());
 }
 
+// A field the opener disables stores nothing, not even what an empty one would be stored as.
+TEST_F(WpaSettingDlgTest, ApplyLeavesEmptyFieldsTheOpenerDisabledUnstored) {
+    kw::WriteSettingText(0, u"AuthenticationMode", u"7");  // pre-shared key from the main window
+    kw::WriteSettingText(0, u"Dot1xProtocol", u"1");
+    user.Click(kChangeApply).Click(kChangeApply);
+    RunDialog(0);
+    EXPECT_EQ(Stored(u"Dot1xUsername"), u"");
+    EXPECT_EQ(Stored(u"Dot1xValidateServerCertificate"), u"");
+    EXPECT_EQ(Stored(u"Dot1xPassphraseFormat"), u"0");  // enabled: stored as shown
+    EXPECT_THAT(MessageBoxes(), ::testing::IsEmpty());
+}
+
 // What the user typed, or cleared on purpose, is stored; a cleared password is the default one.
 TEST_F(WpaSettingDlgTest, ApplyStoresWhatTheUserTypedOrCleared) {
     StoreSaved(u"4", u"1");

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui/test_driver.h"
+#include "platform/ui/user_input.h"
 #include "platform/ui/window_text.h"
 #include "tests/ui/test_dialogs.h"
 #include "tests/ui/ui_fixture.h"
@@ -281,6 +282,24 @@ TEST_F(DialogTest, MissingOrMistypedIdsReachADetachedControl) {
     dialog.SetItemText(9999, u"x");
     EXPECT_EQ(dialog.ItemText(9999), u"");
     EXPECT_EQ(dialog.RadioIndex(kCheck), -1);
+}
+
+// An action checked and queued runs on the control as it is by then: one disabled, or a row
+// gone (a scan refilling the list, say), in the meantime takes nothing from it.
+TEST_F(DialogTest, QueuedActionsMeetTheControlsAsTheyAreWhenTheyRun) {
+    CTestDlg dialog;
+    CTestDriver user;
+    user.Run([](CDialog& d) {
+        EXPECT_EQ(user::Click(d, kCheck), "");
+        EXPECT_EQ(user::Select(d, kListView, 2), "");
+        EXPECT_EQ(user::DoubleClick(d, kListView, 2), "");
+        d.EnableItem(kCheck, false);
+        d.ListView(kListView).DeleteItem(2);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(dialog.seen.empty());
+    EXPECT_FALSE(dialog.IsItemChecked(kCheck));
+    EXPECT_EQ(dialog.ListView(kListView).SelectionMark(), -1);
 }
 
 TEST_F(DialogTest, LocalisingRenamesEveryControlWithAKeyFromItsTemplateText) {

@@ -822,6 +822,7 @@ TEST(RegistryParserTest, OutsideBytesAreReadWithinBoundsAndWhatIsKeptRoundTrips)
         {"a name ending in an escaped quote", header + "[A]\n\"v\\\"=\"x\"\n", std::vector<size_t>{3}, std::nullopt},
         {"hex(1) with an odd byte", header + "[A]\n\"v\"=hex(1):78,00,79\n", std::vector<size_t>{}, u"x"},
         {"a hex item of three digits", header + "[A]\n\"v\"=hex:012\n", std::vector<size_t>{3}, std::nullopt},
+        {"an empty hex item before another", header + "[A]\n\"v\"=hex(1):78,,00\n", std::vector<size_t>{3}, std::nullopt},
         {"a continuation at the very end", header + "[A]\n\"v\"=\"x\"\n\"b\"=hex:01,\\", std::vector<size_t>{}, u"x"},
         {"continued lines counted", header + "[A]\n\"b\"=hex:01,\\\n 02,\\\n zz\n\"c\"=bad\n\"v\"=\"x\"\n",
          std::vector<size_t>{3, 6}, u"x"},
@@ -845,6 +846,26 @@ TEST(RegistryParserTest, OutsideBytesAreReadWithinBoundsAndWhatIsKeptRoundTrips)
         EXPECT_EQ(again->dropped, std::vector<size_t>{}) << c.what;
         EXPECT_TRUE(SameTree(parsed->root, again->root)) << c.what;
     }
+}
+
+// The round trips above lean on SameTree: it tells apart trees that differ anywhere.
+TEST(RegistryParserTest, SameTreeTellsApartTreesThatDifferAnywhere) {
+    const std::string header = "Windows Registry Editor Version 5.00\n";
+    const std::string base = header + "[A]\n\"v\"=\"x\"\n\"n\"=dword:1\n[A\\B]\n";
+    const std::string others[] = {
+        header + "[A]\n\"v\"=\"y\"\n\"n\"=dword:1\n[A\\B]\n",     // a text
+        header + "[A]\n\"v\"=\"x\"\n\"n\"=dword:2\n[A\\B]\n",     // a number
+        header + "[A]\n\"v\"=\"x\"\n\"n\"=\"1\"\n[A\\B]\n",       // a kind
+        header + "[A]\n\"V\"=\"x\"\n\"n\"=dword:1\n[A\\B]\n",     // a value name's case
+        header + "[A]\n\"n\"=dword:1\n\"v\"=\"x\"\n[A\\B]\n",     // the values' order
+        header + "[A]\n\"v\"=\"x\"\n[A\\B]\n",                   // a value fewer
+        header + "[A]\n\"v\"=\"x\"\n\"n\"=dword:1\n[A\\b]\n",     // a key name's case
+        header + "[A]\n\"v\"=\"x\"\n\"n\"=dword:1\n[A\\B\\C]\n",  // a key more, further down
+        header + "[A]\n\"v\"=\"x\"\n\"n\"=dword:1\n",            // a key fewer
+    };
+    auto tree = [](const std::string& text) { return std::move(ParseExport(text).value().root); };
+    EXPECT_TRUE(SameTree(tree(base), tree(base)));
+    for (const auto& other : others) EXPECT_FALSE(SameTree(tree(base), tree(other))) << other;
 }
 
 // A short hand edit can nest keys far deeper than a stack could follow, and written out, every

@@ -1,5 +1,6 @@
 // The initialisation-file reader on any bytes, as an 8-bit and as a UTF-16 file: values fit the
-// caller's room, and the number read is the number at the start of the text read.
+// caller's room, and the number read is the number at the start of the text read (the default
+// when that number lies outside int).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,9 +20,8 @@ void Check(const std::string& path) {
         int number = kw::ReadIniInt(path, u"S", key, 12345);
         if (text == u"\x1Fmissing") {
             if (number != 12345) std::abort();
-        } else if (text.size() < kRoom - 1 &&
-                   number != static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(kw::ParseLeadingInt(text))))) {
-            std::abort();
+        } else if (text.size() < kRoom - 1 && number != kw::ParseStoredInt(text).value_or(12345)) {
+            std::abort();  // a number outside int is no number: the default stands
         }
     }
 }

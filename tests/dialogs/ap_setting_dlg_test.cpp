@@ -54,8 +54,9 @@ protected:
         kw::Language().Load("", u"LANGUAGES");
         SimTest::TearDown();
     }
-    // Reopens the adapter in a world of that band and lets the restore learn the band.
-    void UseBand(Band band) {
+    // Reopens the adapter in a world of that band and lets the restore learn the band; channels
+    // replaces the list the driver gives for the band.
+    void UseBand(Band band, const char* channels = nullptr) {
         struct Kind {
             int bandCode;
             int configuredMode;
@@ -67,7 +68,7 @@ protected:
         const Kind& kind = kinds[static_cast<int>(band)];
         ::KwCloseAdapter(kw::Adapter());
         kw::sim::Reset();
-        ASSERT_TRUE(kw::sim::LoadWorldText(AdapterWorld(kind.bandCode, kind.channels)));
+        ASSERT_TRUE(kw::sim::LoadWorldText(AdapterWorld(kind.bandCode, channels ? channels : kind.channels)));
         kw::ProgramConfig config;
         config.wirelessMode = kind.configuredMode;
         InstallConfig(config);
@@ -164,6 +165,17 @@ TEST_F(ApSettingDlgTest, AStoredChannelTheBandDoesNotOfferSelectsTheFirstAndWrit
         EXPECT_EQ(kw::ToUtf8(Stored(kw::key::kChannel, kAp)), c.storedAfter);
         EXPECT_EQ(Calls("SetWL_Channel").size(), c.channelWrites);
     }
+}
+
+// A driver that offers no channel of the band leaves the list empty, and Apply writes no channel.
+TEST_F(ApSettingDlgTest, WithoutAChannelOfTheBandApplyWritesNone) {
+    UseBand(Band::TwoFour, "255 36 40");
+    Probe([](CDialog& d) { return kw::Format("%d channels, sel=%d", d.Combo(kChannel).Count(), d.Combo(kChannel).CurSel()); });
+    user.Click(kChangeApply).Click(kChangeApply);
+    RunDialog();
+    EXPECT_THAT(trace, ElementsAre("0 channels, sel=-1"));
+    EXPECT_THAT(Calls("SetWL_Channel"), IsEmpty());
+    EXPECT_THAT(user.Errors(), IsEmpty());
 }
 
 TEST_F(ApSettingDlgTest, TheGeneralGroupIsEditedOnlyBetweenChangeAndApply) {

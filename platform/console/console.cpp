@@ -186,7 +186,7 @@ void CConsole::AddBuiltInCommands() {
     };
 }
 
-const CConsole::Command* CConsole::FindCommand(const std::string& word) const {
+CConsole::Command* CConsole::FindCommand(const std::string& word) {
     auto found = std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.word == word; });
     return found == commands_.end() ? nullptr : &*found;
 }
@@ -198,7 +198,7 @@ void CConsole::RegisterCommand(const std::string& word, const std::string& form,
                     [this, handler = std::move(handler)](const std::vector<std::string>& words, const std::string&) {
                         ErrorIfAny(handler(std::vector<std::string>(words.begin() + 1, words.end())));
                     }};
-    if (Command* existing = const_cast<Command*>(FindCommand(word))) {
+    if (Command* existing = FindCommand(word)) {
         *existing = std::move(command);
     } else {
         commands_.push_back(std::move(command));

@@ -98,7 +98,7 @@ private:
         std::function<void(const std::vector<std::string>& words, const std::string& line)> run;
     };
     void AddBuiltInCommands();
-    const Command* FindCommand(const std::string& word) const;
+    Command* FindCommand(const std::string& word);
 
     void EndInput();
     void Error(const std::string& text);
